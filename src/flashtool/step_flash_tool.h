@@ -1,0 +1,7 @@
+// One step of the flash tool automation, run by the action timer before
+// the current stage while FlashToolState is 1.
+#pragma once
+
+struct Station;
+
+void StepFlashTool(Station& s);

@@ -1,0 +1,25 @@
+// The stage engine and its two stage tables.
+#pragma once
+
+#include "station/stage_entry.h"
+
+struct Station;
+
+constexpr int kNewBoardRows = 13;
+constexpr int kRetestRows = 11;
+extern const StageEntry NewBoardSequence[kNewBoardRows];
+extern const StageEntry RetestSequence[kRetestRows];
+
+// Start-up position: row 0 of NewBoardSequence, its row 12 the last.
+void EngineStart(Station& s);
+// One 100 ms tick of the action timer.
+void ActionTimerTimer(Station& s);
+void NextButtonClick(Station& s);
+void NewButtonClick(Station& s);
+void RetestButtonClick(Station& s);
+void BeginBoardRun(Station& s);
+
+// What the row shows as its title (FinalStageText for the last rows).
+const char* StageTitle(const Station& s, const StageEntry& row);
+// Shows the current row's title and instruction.
+void ShowCurrentStage(Station& s);

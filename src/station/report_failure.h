@@ -1,0 +1,17 @@
+// The one way a board is failed: stop talking to it, show the reason in red
+// with the board's self-test breakdown, wait for the operator to confirm on
+// the Failed window, and make the engine skip the rest of the sequence.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct Station;
+
+void ReportFailure(Station& s, std::string reason);
+
+// The report text for a reason and a self-test result.
+std::string FailureReportText(const std::string& reason, int32_t cardSelfTest);
+
+// The main window's "&Failed" button.
+void FailButtonClick(Station& s);

@@ -1,0 +1,25 @@
+#include "station/station.h"
+
+#include <cstring>
+
+#include "link/board_reply.h"
+#include "link/usb_surla.h"
+#include "platform/shared_memory.h"
+#include "usb/ftdi_access.h"
+
+Station::Station(const Platform& p, StationView& v) : platform(p), view(v) {
+  UsbPort = std::make_unique<FTDIAccess>(Diag, *platform.clock, *platform.deviceNodes,
+                                         *platform.ftDriver, "Kelpa", 0x0403, 0xDE50, 9600);
+  BoardLink = std::make_unique<USBSurla>(*UsbPort, Diag);
+  BoardLink->Handler = [this](uint16_t code, uint32_t value) {
+    OnBoardReply(BoardStatus, Diag, code, value);
+  };
+}
+
+Station::~Station() = default;
+
+void Station::SetSegmentState(uint32_t state) {
+  if (!SharedSegmentMap || !SharedSegmentMap->View()) return;
+  uint8_t* at = SharedSegmentMap->View() + kSegmentStateOffset;
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(state >> (8 * i));
+}

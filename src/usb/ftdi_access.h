@@ -1,0 +1,39 @@
+// The USB port over the FTDI driver.
+#pragma once
+
+#include "usb/d2xx.h"
+#include "usb/usb_access.h"
+
+class FTDIAccess : public USBAccess {
+ public:
+  FTDIAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, FtDriver& driver,
+             const char* description, int vendorId, int productId, int baud);
+  ~FTDIAccess() override;
+
+  bool Open() override;
+  void Close() override;
+  bool CheckRecovered(const char* stepText) override;
+  void ResetChip() override;
+  bool SetPort(int baud, int dataBits, int stopBits, int parity) override;
+  bool Write(const uint8_t* bytes, int length) override;
+  int Read(uint8_t* buffer, int capacity) override;
+
+  // Opens unit 0 of the driver's list and programs its EEPROM; the unit
+  // stays open in Handle (IsOpen stays clear).
+  bool ProgramEeprom(const char* description, const char* serialNumber);
+
+  char ReportedDescription[64] = {};
+  char ReportedSerial[16] = {};
+  int32_t DeviceType = -1;
+  int32_t BaudRate;
+  int32_t DataBits = 8;
+  int32_t StopBits = 0;
+  int32_t Parity = 0;
+  d2xx::FT_PROGRAM_DATA ProgramData = {};
+  d2xx::FT_HANDLE Handle = nullptr;
+  d2xx::FT_STATUS LastStatus = d2xx::FT_OK;
+  int32_t Latency = 16;
+
+ private:
+  FtDriver& driver_;
+};
