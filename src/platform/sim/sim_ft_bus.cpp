@@ -76,7 +76,11 @@ void SimFtBus::RestartNode(SimFtUnit& unit) {
 
 void SimFtBus::EnableNode(SimFtUnit& unit) {
   ++unit.NodeEnables;
-  if (!unit.on_bus_ || unit.EnableRefused || !unit.Disabled) return;
+  if (!unit.on_bus_ || !unit.Disabled) return;
+  if (unit.EnableRefusals != 0) {
+    if (unit.EnableRefusals > 0) --unit.EnableRefusals;
+    return;
+  }
   unit.Disabled = false;
   Enumerate(unit);
 }
@@ -344,6 +348,7 @@ FT_STATUS SimFtBus::FT_Write(FT_HANDLE handle, const void* buffer, DWORD toWrite
   if (!unit) return status;
   DWORD n = toWrite;
   if (unit->WriteChunk) n = std::min<DWORD>(n, static_cast<DWORD>(unit->WriteChunk));
+  if (unit->TakesNothing) n = 0;
   *written = n;
   unit->BytesFromHost += n;
   if (unit->peer_ && n) unit->peer_->ReceiveFromHost(static_cast<const uint8_t*>(buffer), n);

@@ -84,8 +84,9 @@ class SimFtUnit {
   bool ResetCuresHang = true;      // FT_ResetDevice clears Hung
   d2xx::FT_STATUS OpenRefusal = d2xx::FT_OK;  // FT_Open answers this while set
   bool RestartCures = true;        // a node restart clears the three above
-  bool EnableRefused = false;      // the system fails to enable the node
+  int EnableRefusals = 0;          // enables the system fails; negative: all
   size_t WriteChunk = 0;           // most bytes one FT_Write takes; 0: all
+  bool TakesNothing = false;       // FT_Write succeeds but takes no byte
 
   bool OnBus() const { return on_bus_; }
   // Present to the driver: on the bus, enabled and enumerated with ids.
