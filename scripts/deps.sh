@@ -11,6 +11,7 @@ PACKAGES=(
   libatspi2.0-dev libx11-dev
   xvfb xauth dbus dbus-x11 at-spi2-core
   dpkg-dev file
+  g++-mingw-w64-x86-64
 )
 
 missing=()
