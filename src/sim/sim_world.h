@@ -1,7 +1,8 @@
 // A simulated bench ready for a station: an FTDI bus with the board's chip
 // (unprogrammed: 0x0403/0x6001 "USB Serial"), the board behind it and the
 // system's device nodes of the bus. Put Driver() and Nodes() into the
-// station's Platform.
+// station's Platform. The world must outlive the station: the station's
+// port closes its unit when it is destroyed.
 #pragma once
 
 #include "platform/sim/sim_device_nodes.h"

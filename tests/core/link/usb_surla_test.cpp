@@ -182,6 +182,13 @@ TEST_F(UsbSurlaTest, ReadErrorStopsThePollAndKeepsTheAssembly) {
   EXPECT_EQ(frames, (std::vector<Frame>{{0xE190, 5}}));
 }
 
+TEST_F(UsbSurlaTest, PollWithoutHandlerDropsFrames) {
+  USBSurla bare(port, diag);
+  port.Script({0x90, 0xE1, 1, 0, 0, 0});
+  EXPECT_EQ(bare.Poll(), 1);
+  EXPECT_EQ(bare.Assembled(), 0);
+}
+
 TEST_F(UsbSurlaTest, FrameTraceLogsEachQueuedFrame) {
   link.FrameTrace = true;
   link.QueueFrame(0xE003, 109);
