@@ -33,9 +33,10 @@ void OnBoardReply(BoardStatusRecord& s, DiagLog& diag, uint16_t code, uint32_t v
         // The board echoes each counter complemented.
         const int32_t received = static_cast<int32_t>(~value);
         if (received != s.LinkCheckExpected) {
-          // The third field repeats the raw echo as it arrived on the wire.
+          // Expected, received, and which check it was (e00d within a
+          // batch, e011 its last frame).
           diag.DiagPrintf("Check error %x/%x/%x\r\n", static_cast<uint32_t>(s.LinkCheckExpected),
-                          static_cast<uint32_t>(received), value);
+                          static_cast<uint32_t>(received), static_cast<unsigned>(code));
           ++s.LinkCheckErrors;
         }
         ++s.LinkCheckExpected;

@@ -47,7 +47,9 @@ int USBSurla::Poll() {
         uint32_t value = static_cast<uint32_t>(frame_[2]) | static_cast<uint32_t>(frame_[3]) << 8 |
                          static_cast<uint32_t>(frame_[4]) << 16 |
                          static_cast<uint32_t>(frame_[5]) << 24;
-        Handler(code, value);
+        // A link polled before its owner gave it a handler drops the frame
+        // rather than calling nothing.
+        if (Handler) Handler(code, value);
       }
     }
     n = port_.Read(receive_, kReceiveSize);

@@ -1,8 +1,15 @@
-// Minimal port until the full driver handling lands: it can close a unit
-// and refuses everything else, so no stage can pass on it.
 #include "usb/ftdi_access.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 #include "diag/diag_log.h"
+#include "platform/clock.h"
+#include "usb/eeprom_limits.h"
+#include "usb/program_data.h"
+
+using namespace d2xx;
 
 FTDIAccess::FTDIAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, FtDriver& driver,
                        const char* description, int vendorId, int productId, int baud)
@@ -12,9 +19,150 @@ FTDIAccess::FTDIAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, FtDriver
 
 FTDIAccess::~FTDIAccess() { Close(); }
 
+const char* FTDIAccess::DeviceTypeText(int32_t type) {
+  switch (type) {
+    case FT_DEVICE_BM: return "Revison 3 (Original)";
+    case FT_DEVICE_232R: return "Revision 4 (USB Powered)";
+    default: return "Not recognised";
+  }
+}
+
 bool FTDIAccess::Open() {
   ++OpenCount;
-  return false;
+  if (IsOpen) Close();
+
+  if (VendorId != 0) {
+    if (!DeviceNode->Find()) {
+      diag_.DiagPrintf("No matching USB Device");
+      return false;
+    }
+    if (DeviceNode->IsDisabled()) {
+      DeviceNode->Enable();
+      clock_.SleepMs(kEnableWaitMs);
+      if (DeviceNode->IsDisabled()) {
+        diag_.DiagPrintf("USB Device Disabled!");
+        return false;
+      }
+    }
+  }
+
+  DWORD count = 0;
+  LastStatus = driver_.FT_CreateDeviceInfoList(&count);
+  if (LastStatus != FT_OK) {
+    diag_.DiagPrintf("USB: Error %d getting device count", static_cast<int>(LastStatus));
+    return false;
+  }
+  if (count > kMaxUnits) {
+    diag_.DiagPrintf("USB: More than 100 (%dFTID devices", static_cast<int>(count));
+    return false;
+  }
+
+  FT_DEVICE_LIST_INFO_NODE units[kMaxUnits] = {};
+  count = kMaxUnits;  // the room in the list
+  LastStatus = driver_.FT_GetDeviceInfoList(units, &count);
+  if (LastStatus != FT_OK) {
+    diag_.DiagPrintf("USB: Error %d getting device list", static_cast<int>(LastStatus));
+    return false;
+  }
+  const int listed = static_cast<int>(std::min<DWORD>(count, kMaxUnits));
+
+  int taken = -1;
+  for (int i = 0; i < listed && taken < 0; ++i) {
+    FT_DEVICE_LIST_INFO_NODE& unit = units[i];
+    unit.SerialNumber[sizeof unit.SerialNumber - 1] = '\0';
+    unit.Description[sizeof unit.Description - 1] = '\0';
+    const int unitVendor = static_cast<int>(unit.ID >> 16 & 0xFFFF);
+    const int unitProduct = static_cast<int>(unit.ID & 0xFFFF);
+    if (unit.Flags & FT_FLAGS_OPENED) {
+      diag_.DiagPrintf("USB: Device %d not available", i);
+    } else if (VendorId != 0 && (unitProduct != ProductId || unitVendor != VendorId)) {
+      diag_.DiagPrintf("USB: Unit %d Not %s, ID: 0x%04x 0x%04x", i, Description, unitVendor,
+                       unitProduct);
+      diag_.DiagPrintf("%s", "");
+    } else if (WantedSerial[0] != '\0' && std::strcmp(unit.SerialNumber, WantedSerial) != 0) {
+      diag_.DiagPrintf("USB: Serial number <%s> not <%s>", unit.SerialNumber, WantedSerial);
+    } else {
+      taken = i;
+    }
+  }
+  if (taken < 0) {
+    diag_.DiagPrintf("%s not found", Description);
+    return false;
+  }
+
+  const FT_DEVICE_LIST_INFO_NODE& unit = units[taken];
+  diag_.DiagPrintf("USB: Unit %d, ID: 0x%04x 0x%04x", taken,
+                   static_cast<int>(unit.ID >> 16 & 0xFFFF), static_cast<int>(unit.ID & 0xFFFF));
+  diag_.DiagPrintf("    Description: %s", unit.Description);
+  diag_.DiagPrintf("      Serial No: %s", unit.SerialNumber);
+
+  LastStatus = driver_.FT_Open(taken, &Handle);
+  if (LastStatus == FT_INVALID_HANDLE && OpenCount % 8 == 7 && WantedSerial[0] == '\0') {
+    DeviceNode->Restart();
+  }
+  if (LastStatus != FT_OK) {
+    Handle = nullptr;
+    diag_.DiagPrintf("       Open failed %d", static_cast<int>(LastStatus));
+    return false;
+  }
+
+  ReadDeviceInfo();
+  diag_.DiagPrintf("           Type: %s", DeviceTypeText(DeviceType));
+
+  driver_.FT_SetLatencyTimer(Handle, static_cast<UCHAR>(Latency));
+  diag_.DiagPrintf("        Latency: %d", Latency);
+
+  if (!SetPort(BaudRate, DataBits, StopBits, Parity)) {
+    diag_.DiagPrintf("SetPort failed");
+    driver_.FT_Close(Handle);
+    Handle = nullptr;
+    return false;
+  }
+  IsOpen = 1;
+  return true;
+}
+
+void FTDIAccess::ReadDeviceInfo() {
+  FT_DEVICE type = static_cast<FT_DEVICE>(DeviceType);
+  DWORD id = 0;
+  LastStatus = driver_.FT_GetDeviceInfo(Handle, &type, &id, ReportedSerial, ReportedDescription,
+                                        nullptr);
+  ReportedSerial[sizeof ReportedSerial - 1] = '\0';
+  ReportedDescription[sizeof ReportedDescription - 1] = '\0';
+  DeviceType = static_cast<int32_t>(type);
+}
+
+bool FTDIAccess::SetPort(int baud, int dataBits, int stopBits, int parity) {
+  BaudRate = baud;
+  DataBits = dataBits;
+  StopBits = stopBits;
+  Parity = parity;
+
+  LastStatus = driver_.FT_ResetDevice(Handle);
+  if (LastStatus != FT_OK) {
+    diag_.DiagPrintf("SetPort Reset failed %d", static_cast<int>(LastStatus));
+    return false;
+  }
+  LastStatus = driver_.FT_SetBaudRate(Handle, static_cast<ULONG>(baud));
+  if (LastStatus != FT_OK) {
+    diag_.DiagPrintf("SetPort Baud failed %d", static_cast<int>(LastStatus));
+    return false;
+  }
+  LastStatus = driver_.FT_SetDataCharacteristics(Handle, static_cast<UCHAR>(dataBits),
+                                                 static_cast<UCHAR>(stopBits),
+                                                 static_cast<UCHAR>(parity));
+  if (LastStatus != FT_OK) {
+    diag_.DiagPrintf("SetPort Bits failed %d", static_cast<int>(LastStatus));
+    return false;
+  }
+  LastStatus = driver_.FT_SetFlowControl(Handle, 0, 0, 0);
+  if (LastStatus != FT_OK) {
+    diag_.DiagPrintf("SetPort Flow failed %d", static_cast<int>(LastStatus));
+    return false;
+  }
+  LastStatus = driver_.FT_SetChars(Handle, 0, 0, 0, 0);
+  driver_.FT_Purge(Handle, FT_PURGE_RX | FT_PURGE_TX);
+  return true;
 }
 
 void FTDIAccess::Close() {
@@ -24,9 +172,145 @@ void FTDIAccess::Close() {
   diag_.DiagPrintf("%s Closed", Description);
 }
 
-bool FTDIAccess::CheckRecovered(const char*) { return false; }
-void FTDIAccess::ResetChip() {}
-bool FTDIAccess::SetPort(int, int, int, int) { return false; }
-bool FTDIAccess::Write(const uint8_t*, int) { return false; }
-int FTDIAccess::Read(uint8_t*, int) { return 0; }
-bool FTDIAccess::ProgramEeprom(const char*, const char*) { return false; }
+void FTDIAccess::ResetChip() {
+  diag_.DiagPrintf("FTDI Chip recovery");
+  LastStatus = driver_.FT_ResetDevice(Handle);
+}
+
+bool FTDIAccess::CheckRecovered(const char* stepText) {
+  DWORD rx = 0, tx = 0, events = 0;
+  const FT_STATUS status = driver_.FT_GetStatus(Handle, &rx, &tx, &events);
+  diag_.DiagPrintf("USB: %s Recovery: %s %d/%d", Description, stepText,
+                   static_cast<int>(LastStatus), static_cast<int>(status));
+  if (LastStatus != FT_OK || status != FT_OK) return false;
+  diag_.DiagPrintf("USB: %s Recovery fixed", Description);
+  return true;
+}
+
+// A driver call that keeps failing while every recovery succeeds, or a
+// unit that takes no bytes, would otherwise hold the station forever.
+bool FTDIAccess::Write(const uint8_t* bytes, int length) {
+  int recoveries = 0;
+  DWORD rx = 0, tx = 0, events = 0;
+  LastStatus = driver_.FT_GetStatus(Handle, &rx, &tx, &events);
+  if (LastStatus != FT_OK) {
+    diag_.DiagPrintf("USB WR: Get Queue Status on %s failed %d!", Description,
+                     static_cast<int>(LastStatus));
+    if (!Recover()) return false;
+    ++recoveries;
+  }
+
+  DWORD remaining = length > 0 ? static_cast<DWORD>(length) : 0;
+  int stalled = 0;
+  while (remaining > 0) {
+    DWORD written = 0;
+    LastStatus = driver_.FT_Write(Handle, bytes, remaining, &written);
+    while (LastStatus != FT_OK) {
+      diag_.DiagPrintf("Write failed %d!", static_cast<int>(LastStatus));
+      if (recoveries == kMaxRecoveriesPerCall) {
+        diag_.DiagPrintf("USB WR: %s still failing after %d recoveries", Description,
+                         recoveries);
+        return false;
+      }
+      if (!Recover()) return false;
+      ++recoveries;
+      written = 0;
+      LastStatus = driver_.FT_Write(Handle, bytes, remaining, &written);
+    }
+    written = std::min(written, remaining);
+    if (written == 0) {
+      if (++stalled == kMaxStalledWrites) {
+        diag_.DiagPrintf("USB WR: %s takes no data, %d bytes not written", Description,
+                         static_cast<int>(remaining));
+        return false;
+      }
+    } else {
+      stalled = 0;
+    }
+    bytes += written;
+    remaining -= written;
+  }
+  return true;
+}
+
+// Errors go to standard output, not to the diagnostic log; the driver
+// statuses of a read are not recorded in LastStatus.
+int FTDIAccess::Read(uint8_t* buffer, int capacity) {
+  int recoveries = 0;
+  DWORD waiting = 0;
+  FT_STATUS status = driver_.FT_GetQueueStatus(Handle, &waiting);
+  while (status != FT_OK) {
+    std::printf("USB RD: Get Queue Status on %s failed %d!", Description,
+                static_cast<int>(status));
+    if (recoveries == kMaxRecoveriesPerCall) {
+      std::printf("USB: %s still failing after %d recoveries\n", Description, recoveries);
+      std::fflush(stdout);
+      return -1;
+    }
+    if (!Recover()) {
+      std::printf("USB: %s Recovery Failed\n", Description);
+      std::fflush(stdout);
+      return -1;
+    }
+    ++recoveries;
+    waiting = 0;
+    status = driver_.FT_GetQueueStatus(Handle, &waiting);
+  }
+  if (waiting == 0 || capacity <= 0) return 0;
+
+  const DWORD wanted = std::min(waiting, static_cast<DWORD>(capacity));
+  DWORD got = 0;
+  status = driver_.FT_Read(Handle, buffer, wanted, &got);
+  while (status != FT_OK) {
+    std::printf("USB: Read returned error status %d!\n", static_cast<int>(status));
+    if (recoveries == kMaxRecoveriesPerCall) {
+      std::printf("USB: %s still failing after %d recoveries\n", Description, recoveries);
+      std::fflush(stdout);
+      return -1;
+    }
+    if (!Recover()) {
+      std::printf("USB: Read Recovery Failed\n");
+      std::fflush(stdout);
+      return -1;
+    }
+    ++recoveries;
+    got = 0;
+    status = driver_.FT_Read(Handle, buffer, wanted, &got);
+  }
+  return static_cast<int>(std::min(got, wanted));
+}
+
+// Unit 0 of the driver's list is programmed, whatever it is: a new board's
+// chip carries no identity yet to match on.
+bool FTDIAccess::ProgramEeprom(const char* description, const char* serialNumber) {
+  diag_.DiagPrintf("Programming Generic FTDI USB unit... ");
+
+  // The texts must fit every chip the station may meet; checked before the
+  // unit is touched so a refused record leaves nothing half-written.
+  const std::string problem =
+      EepromTextProblem(EepromLimitsForAnyChip(), kEepromManufacturer, kEepromManufacturerId,
+                        description, serialNumber);
+  if (!problem.empty()) {
+    diag_.DiagPrintf("%s", problem.c_str());
+    return false;
+  }
+
+  LastStatus = driver_.FT_Open(0, &Handle);
+  if (LastStatus != FT_OK) {
+    Handle = nullptr;
+    diag_.DiagPrintf("Device Open failed %d", static_cast<int>(LastStatus));
+    return false;
+  }
+  diag_.DiagPrintf("success");
+
+  FillProgramData(ProgramData, VendorId, ProductId, description, serialNumber);
+  LastStatus = driver_.FT_EE_Program(Handle, &ProgramData);
+  if (LastStatus != FT_OK) {
+    driver_.FT_Close(Handle);
+    Handle = nullptr;
+    diag_.DiagPrintf("Failed to Program EEPROM");
+    return false;
+  }
+  ReadDeviceInfo();
+  return true;
+}

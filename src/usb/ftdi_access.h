@@ -6,6 +6,14 @@
 
 class FTDIAccess : public USBAccess {
  public:
+  // The driver's unit list holds at most this many units.
+  static constexpr int kMaxUnits = 100;
+  // Write and Read give up after this many successful recoveries in one
+  // call when the driver call keeps failing.
+  static constexpr int kMaxRecoveriesPerCall = 3;
+  // Write gives up after this many driver writes in a row that took nothing.
+  static constexpr int kMaxStalledWrites = 3;
+
   FTDIAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, FtDriver& driver,
              const char* description, int vendorId, int productId, int baud);
   ~FTDIAccess() override;
@@ -22,6 +30,9 @@ class FTDIAccess : public USBAccess {
   // stays open in Handle (IsOpen stays clear).
   bool ProgramEeprom(const char* description, const char* serialNumber);
 
+  // "Revison 3 (Original)", "Revision 4 (USB Powered)" or "Not recognised".
+  static const char* DeviceTypeText(int32_t type);
+
   char ReportedDescription[64] = {};
   char ReportedSerial[16] = {};
   int32_t DeviceType = -1;
@@ -35,5 +46,8 @@ class FTDIAccess : public USBAccess {
   int32_t Latency = 16;
 
  private:
+  // FT_GetDeviceInfo of the open unit into DeviceType and the reported texts.
+  void ReadDeviceInfo();
+
   FtDriver& driver_;
 };

@@ -1,4 +1,36 @@
-// Placeholder until EEPROM programming lands.
+// The stage "Program the USB Interface": writes the station's identity into
+// the board's USB chip, keeps the chip open as the station's port and
+// checks the kind of chip against the chosen variant's power arrangement.
 #include "stages/stage_actions.h"
+#include "station/report_failure.h"
+#include "station/station.h"
+#include "usb/ftdi_access.h"
 
-bool ProgramUsbInterface(Station& s) { return StageNotAvailable(s, "Program the USB Interface"); }
+bool ProgramUsbInterface(Station& s) {
+  s.BoardStatus.CardSelfTest = 0;
+  s.BoardStatus.CardSerialNumber = kSerialNotReported;
+  s.BoardStatus.ReplySeen = 0;
+  s.StartStep = 0;
+  s.SwitchStep = 0;
+  s.SerialStep = 0;
+
+  s.Diag.DiagLogEnabled = true;
+
+  if (!s.UsbPort->ProgramEeprom("Kelpa", s.SelectedChipSerial.c_str())) {
+    ReportFailure(s, "Unable to program FTDI USB chip.\r\n");
+    s.Diag.DiagLogEnabled = false;
+    return true;
+  }
+
+  s.LinkActive = 1;
+
+  const bool is12V = s.Selected().Is12V;
+  if (s.UsbPort->DeviceType == d2xx::FT_DEVICE_BM && !is12V) {
+    ReportFailure(s, "12V Powered device attached\r\n");
+    s.Diag.DiagLogEnabled = false;
+  } else if (s.UsbPort->DeviceType == d2xx::FT_DEVICE_232R && is12V) {
+    ReportFailure(s, "USB Powered or Lite device attached\r\n");
+    s.Diag.DiagLogEnabled = false;
+  }
+  return true;
+}

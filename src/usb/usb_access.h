@@ -13,6 +13,11 @@ class DeviceNodes;
 
 class USBAccess {
  public:
+  static constexpr int kRecoveryCycles = 15;
+  static constexpr int kRecoveryWaitMs = 500;
+  // Open waits this long after enabling a disabled device node.
+  static constexpr int kEnableWaitMs = 500;
+
   USBAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, const char* description,
             int vendorId, int productId);
   virtual ~USBAccess() = 0;
