@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-class FtDriver;
-class DeviceNodes;
+#include "platform/device_nodes.h"
+#include "usb/d2xx.h"
 
 struct HardwareBackends {
   std::unique_ptr<FtDriver> ftDriver;
