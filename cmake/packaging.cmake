@@ -35,7 +35,7 @@ endif()
 
 if(EXISTS ${PROJECT_SOURCE_DIR}/docs/linux-hardware.md)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/linux-hardware.md
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dornick-station)
 endif()
 
 # --- Debian package ---
