@@ -1,7 +1,6 @@
 #include "gui/main_form.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,7 +27,6 @@
 namespace {
 
 constexpr int kCommentPixels = 17;
-constexpr int kSmallestCommentPixels = 10;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
   auto* label = new QLabel(text, parent);
@@ -182,19 +180,8 @@ void TMainForm::AttachWindows(TRejectForm* failed, TPassedForm* passed, TTempSer
   newSequence_ = newSequence;
 }
 
-// The label keeps its size; a title too wide for it in the fonts at hand
-// gets a smaller font rather than losing its ends.
 void TMainForm::SetComment(const std::string& title) {
-  QString text = ToQt(LabelText(title));
-  QFont font = Comment->font();
-  int pixels = kCommentPixels;
-  font.setPixelSize(pixels);
-  while (pixels > kSmallestCommentPixels &&
-         QFontMetrics(font).horizontalAdvance(text) > Comment->width()) {
-    font.setPixelSize(--pixels);
-  }
-  Comment->setFont(font);
-  Comment->setText(text);
+  SetFittedText(Comment, ToQt(LabelText(title)), kCommentPixels);
 }
 
 void TMainForm::SetProgress(const std::string& text) { Progress->setPlainText(ToQt(text)); }

@@ -27,10 +27,11 @@ TRejectForm::TRejectForm(QWidget* mainForm)
   ALabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   Place(ALabel, 45, -1, 490, 204);
 
-  auto* tag = new QLabel("Write the failure reason on a reject tag and attach to the board", this);
+  auto* tag = new QLabel(this);
   tag->setPalette(red);
   tag->setFont(PixelFont("MS Sans Serif", 21));
   Place(tag, 56, 184, 531, 25);
+  SetFittedText(tag, "Write the failure reason on a reject tag and attach to the board", 21);
 
   CloseButton = new QPushButton("Board has been rejected - I want to carry on", this);
   CloseButton->setObjectName("CloseButton");

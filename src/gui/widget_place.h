@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
@@ -18,4 +20,17 @@ inline QFont PixelFont(const QString& family, int pixels, bool bold = false) {
   font.setPixelSize(pixels);
   font.setBold(bold);
   return font;
+}
+
+// Sets a label's text at the given pixel height, or smaller when the fonts
+// at hand are too wide for the label's fixed width, so that no end is lost.
+inline void SetFittedText(QLabel* label, const QString& text, int pixels) {
+  constexpr int kSmallest = 9;
+  QFont font = label->font();
+  font.setPixelSize(pixels);
+  while (pixels > kSmallest && QFontMetrics(font).horizontalAdvance(text) > label->width()) {
+    font.setPixelSize(--pixels);
+  }
+  label->setFont(font);
+  label->setText(text);
 }
