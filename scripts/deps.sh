@@ -10,6 +10,7 @@ PACKAGES=(
   libftdi1-dev libusb-1.0-0-dev
   libatspi2.0-dev libx11-dev
   xvfb xauth dbus dbus-x11 at-spi2-core
+  fonts-liberation2
   dpkg-dev file
   g++-mingw-w64-x86-64
 )

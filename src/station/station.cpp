@@ -18,8 +18,12 @@ Station::Station(const Platform& p, StationView& v) : platform(p), view(v) {
 
 Station::~Station() = default;
 
-void Station::SetSegmentState(uint32_t state) {
-  if (!SharedSegmentMap || !SharedSegmentMap->View()) return;
-  uint8_t* at = SharedSegmentMap->View() + kSegmentStateOffset;
-  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(state >> (8 * i));
+void Station::SetSegmentState(uint32_t state) { WriteSegmentWord(kSegmentStateOffset, state); }
+
+bool Station::WriteSegmentWord(size_t offset, uint32_t value) {
+  if (!SharedSegmentMap || !SharedSegmentMap->View()) return false;
+  if (offset + 4 > SharedSegmentMap->Size()) return false;
+  uint8_t* at = SharedSegmentMap->View() + offset;
+  for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+  return true;
 }

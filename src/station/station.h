@@ -96,6 +96,8 @@ struct Station {
 
   // SegmentState word of the shared segment (no-op without a segment).
   void SetSegmentState(uint32_t state);
+  // One little-endian word of the shared segment; false without a segment.
+  bool WriteSegmentWord(size_t offset, uint32_t value);
 };
 
 constexpr uint32_t kSegmentMarker = 0xaa8d4a8c;

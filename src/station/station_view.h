@@ -69,6 +69,10 @@ class StationView {
   virtual int WindowHeight() const = 0;
   virtual void SetWindowHeight(int height) = 0;
   virtual int ImageBottom() const = 0;  // Image top + Image height
+  // Where the main window goes at start-up. A view without a screen keeps
+  // these defaults.
+  virtual int ScreenWidth() const { return 640; }
+  virtual void SetWindowPosition(int /*left*/, int /*top*/) {}
 
   virtual void SetActionTimerEnabled(bool enabled) = 0;
 

@@ -33,6 +33,11 @@ class FakeView : public StationView {
   int WindowHeight() const override { return Height; }
   void SetWindowHeight(int h) override { Height = h; }
   int ImageBottom() const override { return 280; }
+  int ScreenWidth() const override { return Screen; }
+  void SetWindowPosition(int left, int top) override {
+    Left = left;
+    Top = top;
+  }
   void SetActionTimerEnabled(bool e) override { ActionTimerEnabled = e; }
   MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                            MessageButtons buttons, bool serviceNotification) override;
@@ -57,6 +62,8 @@ class FakeView : public StationView {
   std::vector<std::string> ConfigList;
   std::string ImageName, HWType, USBSerial;
   int Height = 400;  // designed height
+  int Screen = 1024;
+  int Left = -1000, Top = -1000;  // not placed yet
   bool ActionTimerEnabled = true;
   bool PassedVisible = false;
   int PassedShown = 0;

@@ -1,0 +1,33 @@
+// The platform services the station program runs on, chosen once at
+// start-up. Each board choice fills in its own drivers; the rest is the
+// system's own.
+#pragma once
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/device_nodes.h"
+#include "platform/exclusive_file.h"
+#include "platform/ini_files.h"
+#include "platform/platform.h"
+#include "platform/registry.h"
+#include "platform/shared_memory.h"
+#include "platform/window_automation.h"
+#include "station/command_line.h"
+#include "usb/d2xx.h"
+
+struct Backends {
+  std::unique_ptr<Clock> clock;
+  std::unique_ptr<Registry> registry;
+  std::unique_ptr<SharedMemory> sharedMemory;
+  std::unique_ptr<IniFiles> iniFiles;
+  std::unique_ptr<ExclusiveFiles> exclusiveFiles;
+  std::unique_ptr<DeviceNodes> deviceNodes;
+  std::unique_ptr<FtDriver> ftDriver;
+  std::unique_ptr<WindowAutomation> windows;
+
+  // Pointers to the backends above (null where none exists yet).
+  Platform View() const;
+};
+
+std::unique_ptr<Backends> MakeBackends(BoardChoice board);

@@ -1,0 +1,51 @@
+#include "gui/diag_form.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "diag/diag_log.h"
+#include "gui/qt_text.h"
+#include "gui/widget_place.h"
+
+TDiagForm::TDiagForm(DiagLog& log, int positionalParameters) : log_(log) {
+  setObjectName("DiagForm");
+  setWindowTitle("Diag Form");
+  setGeometry(903, 497, 567, 703);
+  setFont(PixelFont("MS Sans Serif", 11));
+
+  Output = new QPlainTextEdit(this);
+  Output->setObjectName("Output");
+  Output->setReadOnly(true);
+  Output->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(Output);
+
+  // Lines may come many per tick; the box is redrawn once per tick.
+  log_.OnChanged = [this] { changed_ = true; };
+
+  TheTimer = new QTimer(this);
+  TheTimer->setObjectName("TheTimer");
+  TheTimer->setInterval(100);
+  connect(TheTimer, &QTimer::timeout, this, [this] { TheTimerTimer(); });
+  TheTimer->start();
+
+  FormCreate(positionalParameters);
+}
+
+TDiagForm::~TDiagForm() { log_.OnChanged = nullptr; }
+
+void TDiagForm::FormCreate(int positionalParameters) {
+  if (positionalParameters > 1) show();
+}
+
+void TDiagForm::TheTimerTimer() {
+  log_.TheTimerTimer();
+  if (!changed_) return;
+  changed_ = false;
+  Output->setPlainText(ToQt(log_.Text()));
+  Output->verticalScrollBar()->setValue(Output->verticalScrollBar()->maximum());
+}

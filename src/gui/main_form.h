@@ -1,0 +1,117 @@
+// The main window: the stage's title and instructions, the variant list,
+// the run buttons, and the "Serial Numbers" group that "&Advanced" uncovers.
+// It shows what the core decides and hands every click and tick to the
+// core's handlers.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "station/station_view.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTimer;
+struct Station;
+class TRejectForm;
+class TPassedForm;
+class TTempSerial;
+class TNewSequence;
+
+class TMainForm : public QWidget, public StationView {
+  Q_OBJECT
+
+ public:
+  static constexpr int kClientWidth = 792;
+  static constexpr int kClientHeight = 361;
+  // Window heights the core works with include a caption and borders of
+  // this height, as the layout was designed for; the real decoration varies
+  // between window managers, so a fixed allowance keeps the compact window
+  // cutting off at the same place everywhere.
+  static constexpr int kFrameAllowance = 30;
+
+  TMainForm();
+  ~TMainForm() override;
+
+  // The station whose handlers the controls drive; none until start-up
+  // has succeeded, and ticks and clicks do nothing meanwhile.
+  void SetStation(Station* station) { station_ = station; }
+  void AttachWindows(TRejectForm* failed, TPassedForm* passed, TTempSerial* tempSerial,
+                     TNewSequence* newSequence);
+
+  // Replaces the application message box (tests answer for the operator).
+  using MessageBoxHook = std::function<MessageAnswer(
+      const std::string& text, const std::string& caption, MessageButtons buttons)>;
+  void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+
+  // StationView
+  void SetComment(const std::string& title) override;
+  void SetProgress(const std::string& text) override;
+  void AppendProgressLine(const std::string& line) override;
+  void SetProgressRed(bool red) override;
+  void SetSerNoCaption(const std::string& caption) override;
+  void SetSerNoColor(Rgb color) override;
+  void SetSerNoHint(const std::string& hint) override;
+  void SetLastSerNo(const std::string& caption) override;
+  std::string LastSerNoCaption() const override;
+  void SetRunButtonsVisible(bool visible) override;
+  void SetNextEnabled(bool enabled) override;
+  void Focus(MainButton button) override;
+  void SetConfigList(const std::vector<std::string>& partNumbers) override;
+  void SetConfigDetails(const std::string& imageName, const std::string& hwType,
+                        const std::string& usbSerial) override;
+  int WindowHeight() const override;
+  void SetWindowHeight(int height) override;
+  int ImageBottom() const override;
+  int ScreenWidth() const override;
+  void SetWindowPosition(int left, int top) override;
+  void SetActionTimerEnabled(bool enabled) override;
+  MessageAnswer MessageBox(const std::string& text, const std::string& caption,
+                           MessageButtons buttons, bool serviceNotification) override;
+  void ShowFailedModal() override;
+  void ShowPassed() override;
+  void HidePassed() override;
+  TempSerialAnswer ShowTempSerial(const std::string& initialText) override;
+  NewSequenceAnswer ShowNewSequence(const std::string& filePath,
+                                    const std::string& initialText) override;
+
+ private:
+  void BuildControls();
+  void ConnectHandlers();
+  // Runs a core handler once start-up has given the window its station.
+  void Run(void (*handler)(Station&));
+
+  Station* station_ = nullptr;
+  TRejectForm* failed_ = nullptr;
+  TPassedForm* passed_ = nullptr;
+  TTempSerial* tempSerial_ = nullptr;
+  TNewSequence* newSequence_ = nullptr;
+  MessageBoxHook messageBoxHook_;
+
+  QPlainTextEdit* Progress = nullptr;
+  QLabel* Comment = nullptr;
+  QLabel* SerNo = nullptr;
+  QLabel* Image = nullptr;
+  QLabel* Label1 = nullptr;
+  QComboBox* SelConfig = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* ImageName = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* HWType = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* USBSerial = nullptr;
+  QPushButton* NextButton = nullptr;
+  QPushButton* NewButton = nullptr;
+  QPushButton* RetestButton = nullptr;
+  QPushButton* FailButton = nullptr;
+  QPushButton* EngineerButton = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QPushButton* ChangeButton = nullptr;
+  QPushButton* ChangeAllButton = nullptr;
+  QLabel* LastSerNo = nullptr;
+  QTimer* ActionTimer = nullptr;
+  QTimer* USBLink = nullptr;
+};

@@ -1,0 +1,19 @@
+// The station's command line. Positional parameters keep their meaning (the
+// first names the data directory, two or more show the log window); the
+// backend options are taken out before they are counted.
+#pragma once
+
+#include <string>
+#include <vector>
+
+enum class BoardChoice { Hardware, Sim };
+
+struct CommandLine {
+  std::vector<std::string> Positional;
+  BoardChoice Board = BoardChoice::Hardware;
+  std::string Error;  // non-empty: the command line cannot be used
+};
+
+// arguments: without the program's own name. envBoard: STATION_BOARD, or
+// null. "--board=sim|hardware" wins over the environment.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const char* envBoard);

@@ -1,0 +1,90 @@
+#include "station/read_csv.h"
+
+#include <stdio.h>
+
+namespace {
+// Blanks and control characters: what a field's ends lose and what
+// separates lines. Bytes from 0x80 up are ordinary characters.
+bool IsControl(int c) { return c < 0x20; }
+bool IsBlank(unsigned char c) { return c <= 0x20; }
+
+std::string Trimmed(const std::string& text) {
+  size_t begin = 0;
+  size_t end = text.size();
+  while (begin < end && IsBlank(static_cast<unsigned char>(text[begin]))) ++begin;
+  while (end > begin && IsBlank(static_cast<unsigned char>(text[end - 1]))) --end;
+  return text.substr(begin, end - begin);
+}
+}  // namespace
+
+ReadCSV::ReadCSV(const char* fileName) {
+  File = std::fopen(fileName, "rt");
+  AtEnd = File == nullptr;
+}
+
+ReadCSV::ReadCSV(int fd) {
+#ifdef _WIN32
+  File = _fdopen(fd, "r+t");
+#else
+  File = fdopen(fd, "r+t");
+#endif
+  AtEnd = File == nullptr;
+}
+
+ReadCSV::~ReadCSV() {
+  if (File) std::fclose(File);
+}
+
+// One character, with CR LF read as a single line feed as a text-mode
+// stream does on Windows. A lone CR stays a CR.
+int ReadCSV::Next() {
+  int c = std::getc(File);
+#ifndef _WIN32
+  if (c == '\r') {
+    int following = std::getc(File);
+    if (following == '\n') return '\n';
+    if (following == EOF) {
+      // Keep the end for the next read, as it would be after a line feed.
+      std::clearerr(File);
+    } else {
+      std::ungetc(following, File);
+    }
+  }
+#endif
+  return c;
+}
+
+void ReadCSV::ReadField() {
+  if (!File) {
+    AtEnd = 1;
+    return;
+  }
+  int c;
+  do {
+    c = Next();
+    if (c == EOF) {
+      AtEnd = 1;
+      return;
+    }
+  } while (IsControl(c));
+
+  std::string field;
+  while (c != EOF && c != ',' && !IsControl(c)) {
+    if (c == '"') {
+      // A quoted part: commas are kept, line breaks dropped; it ends at the
+      // next quote, or at the end of the file when none follows.
+      while ((c = Next()) != EOF && c != '"') {
+        if (!IsControl(c)) field += static_cast<char>(c);
+      }
+      if (c == EOF) break;
+    } else {
+      field += static_cast<char>(c);
+    }
+    c = Next();
+  }
+
+  Terminator = c == EOF ? static_cast<signed char>(-1) : static_cast<signed char>(c);
+  Field = Trimmed(field);
+  if (Terminator != ',') LineEnded = 1;
+  AtEnd = std::feof(File) != 0;
+}

@@ -1,0 +1,39 @@
+#include "station/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLineTest, BoardOptionsAreNotPositional) {
+  CommandLine line = ParseCommandLine({"demo", "--board=sim", "log"}, nullptr);
+  EXPECT_EQ(line.Positional, (Args{"demo", "log"}));
+  EXPECT_EQ(line.Board, BoardChoice::Sim);
+  EXPECT_TRUE(line.Error.empty());
+}
+
+TEST(CommandLineTest, HardwareUnlessToldOtherwise) {
+  CommandLine line = ParseCommandLine({}, nullptr);
+  EXPECT_TRUE(line.Positional.empty());
+  EXPECT_EQ(line.Board, BoardChoice::Hardware);
+  EXPECT_EQ(ParseCommandLine({}, "").Board, BoardChoice::Hardware);
+}
+
+TEST(CommandLineTest, EnvironmentChoosesAndTheOptionWins) {
+  EXPECT_EQ(ParseCommandLine({"D:\\data"}, "sim").Board, BoardChoice::Sim);
+  CommandLine line = ParseCommandLine({"--board=hardware"}, "sim");
+  EXPECT_EQ(line.Board, BoardChoice::Hardware);
+  EXPECT_TRUE(line.Positional.empty());
+}
+
+TEST(CommandLineTest, UnknownBoardIsAnError) {
+  EXPECT_FALSE(ParseCommandLine({"--board=emulator"}, nullptr).Error.empty());
+  EXPECT_FALSE(ParseCommandLine({}, "real").Error.empty());
+  // Other parameters are the station's own, whatever they look like.
+  CommandLine line = ParseCommandLine({"--board", "-x"}, nullptr);
+  EXPECT_TRUE(line.Error.empty());
+  EXPECT_EQ(line.Positional, (Args{"--board", "-x"}));
+}
+
+}  // namespace
