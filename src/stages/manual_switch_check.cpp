@@ -25,7 +25,8 @@ bool ManualSwitchCheck(Station& s) {
       break;
     case 1:
       if (pressed == kSwitch1) {
-        s.view.SetProgress("Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work");
+        s.view.SetProgress(
+            "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work");
         s.SwitchStep = 2;
       }
       break;

@@ -41,7 +41,8 @@ bool StartAndTestBoard(Station& s) {
   auto& board = s.BoardStatus;
   USBSurla& link = *s.BoardLink;
   if (s.StageElapsedMs > kLimitMs) {
-    ReportFailure(s, board.ReplySeen ? "Fault in USB connection\r\n" : "Kelpa board fails to run\r\n");
+    ReportFailure(s,
+                  board.ReplySeen ? "Fault in USB connection\r\n" : "Kelpa board fails to run\r\n");
     return true;
   }
 

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "platform/linux/exclusive_files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 
 #include "diag/diag_log.h"
-#include "platform/linux/exclusive_files.h"
 #include "platform/sim/sim_clock.h"
 #include "serial/ser_no_file.h"
 #include "support/fake_view.h"

@@ -72,8 +72,8 @@ bool Spawn(Worker& w, const std::string& program, const std::string& file) {
   w.pid = ::fork();
   if (w.pid == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
-    const char* args[] = {program.c_str(), file.c_str(), id.c_str(), w.mode.c_str(), count.c_str(),
-                          nullptr};
+    const char* args[] = {program.c_str(), file.c_str(),  id.c_str(),
+                          w.mode.c_str(),  count.c_str(), nullptr};
     ::execv(program.c_str(), const_cast<char* const*>(args));
     ::_exit(127);
   }
@@ -119,7 +119,8 @@ bool ParseRecord(const std::string& line, int64_t* number, int* writer) {
 
 void CheckFile(const std::string& path, const std::vector<Worker>& workers) {
   const std::string bytes = ReadAll(path);
-  if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0) Fail("file does not end with CR LF");
+  if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0)
+    Fail("file does not end with CR LF");
   std::vector<std::string> lines;
   for (size_t at = 0; at < bytes.size();) {
     size_t end = bytes.find("\r\n", at);
@@ -136,7 +137,8 @@ void CheckFile(const std::string& path, const std::vector<Worker>& workers) {
   for (size_t i = 2; i < lines.size(); ++i) {
     int64_t number = 0;
     int writer = 0;
-    if (lines[i].find_first_of("\r\n") != std::string::npos || !ParseRecord(lines[i], &number, &writer)) {
+    if (lines[i].find_first_of("\r\n") != std::string::npos ||
+        !ParseRecord(lines[i], &number, &writer)) {
       Fail("torn or foreign line " + std::to_string(i + 1) + ": \"" + lines[i] + "\"");
       continue;
     }
@@ -145,7 +147,8 @@ void CheckFile(const std::string& path, const std::vector<Worker>& workers) {
            std::to_string(expected));
     }
     expected = number + 1;
-    if (!writerOf.emplace(number, writer).second) Fail("number " + std::to_string(number) + " twice");
+    if (!writerOf.emplace(number, writer).second)
+      Fail("number " + std::to_string(number) + " twice");
   }
 
   size_t reported = 0;
@@ -156,7 +159,8 @@ void CheckFile(const std::string& path, const std::vector<Worker>& workers) {
     for (int64_t n : w.took) {
       auto at = writerOf.find(n);
       if (at == writerOf.end() || at->second != w.id) {
-        Fail("worker " + std::to_string(w.id) + " took " + std::to_string(n) + " but the file does not say so");
+        Fail("worker " + std::to_string(w.id) + " took " + std::to_string(n) +
+             " but the file does not say so");
       }
     }
   }
@@ -165,7 +169,8 @@ void CheckFile(const std::string& path, const std::vector<Worker>& workers) {
     Fail(std::to_string(writerOf.size()) + " records for " + std::to_string(reported) +
          " numbers reported taken");
   }
-  std::printf("%zu records, %zu reported taken, %d workers killed\n", writerOf.size(), reported, killed);
+  std::printf("%zu records, %zu reported taken, %d workers killed\n", writerOf.size(), reported,
+              killed);
 }
 }  // namespace
 
@@ -274,7 +279,8 @@ int main(int argc, char** argv) {
            std::to_string(w.status) + ")");
     }
     if (w.mode == "take" && static_cast<int>(w.took.size()) != kTakesEach) {
-      Fail("worker " + std::to_string(w.id) + " took " + std::to_string(w.took.size()) + " numbers");
+      Fail("worker " + std::to_string(w.id) + " took " + std::to_string(w.took.size()) +
+           " numbers");
     }
   }
 
@@ -283,8 +289,10 @@ int main(int argc, char** argv) {
   if (fd < 0) Fail("the file is still locked after every worker ended");
   if (fd >= 0) ::close(fd);
 
-  if (failures.empty()) std::filesystem::remove_all(dir);
-  else std::fprintf(stderr, "file kept in %s\n", dir.c_str());
+  if (failures.empty())
+    std::filesystem::remove_all(dir);
+  else
+    std::fprintf(stderr, "file kept in %s\n", dir.c_str());
   std::printf("%s\n", failures.empty() ? "PASS" : "FAIL");
   return failures.empty() ? 0 : 1;
 }

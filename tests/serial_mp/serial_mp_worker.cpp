@@ -36,7 +36,8 @@ class WallClock : public Clock {
 
 void Say(const std::string& line) {
   const std::string text = line + "\n";
-  if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::exit(5);
+  if (::write(STDOUT_FILENO, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    std::exit(5);
 }
 }  // namespace
 

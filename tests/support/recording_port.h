@@ -40,7 +40,8 @@ class RecordingPort : public USBAccess {
     std::vector<Frame> frames;
     for (int i = 0; i + 6 <= length; i += 6) {
       frames.push_back({static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8),
-                        static_cast<uint32_t>(bytes[i + 2]) | static_cast<uint32_t>(bytes[i + 3]) << 8 |
+                        static_cast<uint32_t>(bytes[i + 2]) |
+                            static_cast<uint32_t>(bytes[i + 3]) << 8 |
                             static_cast<uint32_t>(bytes[i + 4]) << 16 |
                             static_cast<uint32_t>(bytes[i + 5]) << 24});
     }
@@ -62,8 +63,8 @@ class RecordingPort : public USBAccess {
 
   // Bytes the next reads hand out, as the board would send a frame.
   void Deliver(uint16_t code, uint32_t value) {
-    const uint8_t bytes[6] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),
-                              static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+    const uint8_t bytes[6] = {static_cast<uint8_t>(code),        static_cast<uint8_t>(code >> 8),
+                              static_cast<uint8_t>(value),       static_cast<uint8_t>(value >> 8),
                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     pending_.insert(pending_.end(), bytes, bytes + 6);
   }

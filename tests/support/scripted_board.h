@@ -45,9 +45,9 @@ struct ScriptedBoard {
   // A healthy full unit: identifies itself, passes its self test, finds
   // its peripherals.
   void Healthy() {
-    Answers = {{link_code::SerialNumber, -1}, {link_code::Checksum, 0x1234},
-               {link_code::Application, 1},   {link_code::CodeVersion, 0x0301000C},
-               {link_code::CardSelfTest, 1},  {link_code::AcceptorCount, 2},
+    Answers = {{link_code::SerialNumber, -1},  {link_code::Checksum, 0x1234},
+               {link_code::Application, 1},    {link_code::CodeVersion, 0x0301000C},
+               {link_code::CardSelfTest, 1},   {link_code::AcceptorCount, 2},
                {link_code::DispenserCount, 1}, {link_code::MeterStatus, 0},
                {link_code::Switches, 0}};
   }

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 
 #include "station/read_csv.h"
 #include "support/temp_dir.h"
@@ -20,7 +19,8 @@ struct Read {
 };
 
 void PrintTo(const Read& r, std::ostream* os) {
-  *os << "{\"" << r.field << "\", " << r.terminator << ", " << r.lineEnded << ", " << r.atEnd << "}";
+  *os << "{\"" << r.field << "\", " << r.terminator << ", " << r.lineEnded << ", " << r.atEnd
+      << "}";
 }
 
 // Every field of a file as the reader reports it, the caller clearing
@@ -55,24 +55,41 @@ TEST_P(CsvFieldsTest, ReadsFieldsAsTheFileHoldsThem) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvFieldsTest,
     ::testing::Values(
-        CsvCase{"TrimmedFieldsOfOneRow", "P1, 12V ,fw1,ABC\n",
-                {{"P1", ',', false, false}, {"12V", ',', false, false}, {"fw1", ',', false, false},
-                 {"ABC", '\n', true, false}, {"ABC", '\n', false, true}}},
-        CsvCase{"EmptyFieldBetweenCommas", "a,,b\n",
-                {{"a", ',', false, false}, {"", ',', false, false}, {"b", '\n', true, false},
+        CsvCase{"TrimmedFieldsOfOneRow",
+                "P1, 12V ,fw1,ABC\n",
+                {{"P1", ',', false, false},
+                 {"12V", ',', false, false},
+                 {"fw1", ',', false, false},
+                 {"ABC", '\n', true, false},
+                 {"ABC", '\n', false, true}}},
+        CsvCase{"EmptyFieldBetweenCommas",
+                "a,,b\n",
+                {{"a", ',', false, false},
+                 {"", ',', false, false},
+                 {"b", '\n', true, false},
                  {"b", '\n', false, true}}},
-        CsvCase{"TrailingCommaThenNextLine", "a,b,\r\nc,d\r\n",
-                {{"a", ',', false, false}, {"b", ',', false, false}, {"c", ',', false, false},
-                 {"d", '\r', true, false}, {"d", '\r', false, true}}},
-        CsvCase{"QuotesKeepCommasAndJoinParts", "\"x, y\",\"ab\"cd,\"ab\"\"b\"\n",
-                {{"x, y", ',', false, false}, {"abcd", ',', false, false},
-                 {"abb", '\n', true, false}, {"abb", '\n', false, true}}},
-        CsvCase{"LineBreakInsideQuotes", "\"ab\r\ncd\",e\n",
+        CsvCase{"TrailingCommaThenNextLine",
+                "a,b,\r\nc,d\r\n",
+                {{"a", ',', false, false},
+                 {"b", ',', false, false},
+                 {"c", ',', false, false},
+                 {"d", '\r', true, false},
+                 {"d", '\r', false, true}}},
+        CsvCase{"QuotesKeepCommasAndJoinParts",
+                "\"x, y\",\"ab\"cd,\"ab\"\"b\"\n",
+                {{"x, y", ',', false, false},
+                 {"abcd", ',', false, false},
+                 {"abb", '\n', true, false},
+                 {"abb", '\n', false, true}}},
+        CsvCase{"LineBreakInsideQuotes",
+                "\"ab\r\ncd\",e\n",
                 {{"abcd", ',', false, false}, {"e", '\n', true, false}, {"e", '\n', false, true}}},
-        CsvCase{"TabEndsAField", "a\tb\n",
+        CsvCase{"TabEndsAField",
+                "a\tb\n",
                 {{"a", '\t', true, false}, {"b", '\n', true, false}, {"b", '\n', false, true}}},
         CsvCase{"LastLineWithoutLineEnd", "a,b", {{"a", ',', false, false}, {"b", -1, true, true}}},
-        CsvCase{"HighBytesAreText", "\xE9t\xFF\n",
+        CsvCase{"HighBytesAreText",
+                "\xE9t\xFF\n",
                 {{"\xE9t\xFF", '\n', true, false}, {"\xE9t\xFF", '\n', false, true}}},
         CsvCase{"UnclosedQuoteEndsWithTheFile", "\"abc", {{"abc", -1, true, true}}},
         CsvCase{"OnlyBlankLines", "\r\n\r\n\n", {{"", kUnset, false, true}}},

@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
+#include "serial/ser_no_file.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "diag/diag_log.h"
 #include "platform/sim/sim_clock.h"
-#include "serial/ser_no_file.h"
 #include "support/fake_view.h"
 #include "support/scripted_exclusive_files.h"
 #include "support/temp_dir.h"
@@ -52,7 +52,8 @@ struct LastNumberCase {
   int32_t last;
 };
 
-class LastNumberTest : public SerNoFileTest, public ::testing::WithParamInterface<LastNumberCase> {};
+class LastNumberTest : public SerNoFileTest,
+                       public ::testing::WithParamInterface<LastNumberCase> {};
 
 TEST_P(LastNumberTest, ReadsTheLastQualifyingRecordAndHoldsTheFile) {
   SerNoFile& f = Open(GetParam().bytes);
@@ -78,11 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         LastNumberCase{"LongFile", Records(1, 123), 123},
         LastNumberCase{"OnlyTheFirstLineOfAShortFile", Record(50), 0},
         LastNumberCase{"HeadingThenOneRecord", "Serial,Date,Part\r\n" + Record(50), 50},
-        LastNumberCase{"MarkerLine", kPrefix + Record(1000, "New Sequence starts after here"), 1000},
+        LastNumberCase{"MarkerLine", kPrefix + Record(1000, "New Sequence starts after here"),
+                       1000},
         LastNumberCase{"LowerNumberLastDecides", kPrefix + Record(7), 7},
         LastNumberCase{"LastLineWithoutLineEnd", kPrefix + "000051,01/02/24,DK-100", 51},
         LastNumberCase{"SingleFieldLinePassedOver", kPrefix + Record(51) + "checked by JB\r\n", 51},
-        LastNumberCase{"LastLineLongerThanTheWindow", kPrefix + Record(60, std::string(300, 'x')), 0},
+        LastNumberCase{"LastLineLongerThanTheWindow", kPrefix + Record(60, std::string(300, 'x')),
+                       0},
         LastNumberCase{"WindowStartingAtALineStart", Record(49) + LineOf256(50), 0},
         LastNumberCase{"SevenDigits", kPrefix + Record(1000000), 1000000},
         LastNumberCase{"NegativeTypedByHand", kPrefix + "-5,01/02/24,typed\r\n", -5},
@@ -114,13 +117,13 @@ TEST_P(DamagedLastRecordTest, IsNoNumberAndReleasesTheFile) {
   EXPECT_EQ(TempDir::Read(path), kPrefix + GetParam().lastLine);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DamagedLastRecordTest,
-    ::testing::Values(DamagedCase{"Text", "abc,01/02/24,X\r\n"},
-                      DamagedCase{"EmptyFirstField", ",01/02/24,X\r\n"},
-                      DamagedCase{"TrailingLetters", "000124x,01/02/24,X\r\n"},
-                      DamagedCase{"BeyondThe32BitRange", "99999999999,01/02/24,X\r\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedLastRecordTest,
+                         ::testing::Values(DamagedCase{"Text", "abc,01/02/24,X\r\n"},
+                                           DamagedCase{"EmptyFirstField", ",01/02/24,X\r\n"},
+                                           DamagedCase{"TrailingLetters", "000124x,01/02/24,X\r\n"},
+                                           DamagedCase{"BeyondThe32BitRange",
+                                                       "99999999999,01/02/24,X\r\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct AppendCase {
   const char* name;
@@ -142,12 +145,13 @@ TEST_P(AppendTest, AddsOneCrLfRecordWithTodaysDateAndReleases) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppendTest,
-    ::testing::Values(
-        AppendCase{"AfterRecords", Records(1, 123), 124, "000124,14/12/26,DK-100\r\n"},
-        AppendCase{"LastLineWithoutLineEnd", "Serial\r\n000051,01/02/24,X", 52,
-                   "\r\n000052,14/12/26,DK-100\r\n"},
-        AppendCase{"EmptyFile", "", 1, "000001,14/12/26,DK-100\r\n"},
-        AppendCase{"SevenDigits", kPrefix + Record(1000000), 1000001, "1000001,14/12/26,DK-100\r\n"}),
+    ::testing::Values(AppendCase{"AfterRecords", Records(1, 123), 124,
+                                 "000124,14/12/26,DK-100\r\n"},
+                      AppendCase{"LastLineWithoutLineEnd", "Serial\r\n000051,01/02/24,X", 52,
+                                 "\r\n000052,14/12/26,DK-100\r\n"},
+                      AppendCase{"EmptyFile", "", 1, "000001,14/12/26,DK-100\r\n"},
+                      AppendCase{"SevenDigits", kPrefix + Record(1000000), 1000001,
+                                 "1000001,14/12/26,DK-100\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerNoFileTest, DateUsesTheSystemSeparatorAndTwoDigitFields) {
@@ -156,7 +160,8 @@ TEST_F(SerNoFileTest, DateUsesTheSystemSeparatorAndTwoDigitFields) {
   SerNoFile& f = Open(Records(1, 2));
   ASSERT_EQ(f.ReadLastSerNo(), 2);
   ASSERT_TRUE(f.AppendSerNo(3, "New Sequence starts after here"));
-  EXPECT_EQ(TempDir::Read(path), Records(1, 2) + "000003,05-03-31,New Sequence starts after here\r\n");
+  EXPECT_EQ(TempDir::Read(path),
+            Records(1, 2) + "000003,05-03-31,New Sequence starts after here\r\n");
 }
 
 TEST_F(SerNoFileTest, AbandonedTransactionLeavesTheFileAsItWas) {

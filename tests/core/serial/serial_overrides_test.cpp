@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "serial/serial_overrides.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "serial/ser_no_file.h"
-#include "serial/serial_overrides.h"
 #include "serial_station_fixture.h"
 
 namespace {
@@ -36,7 +36,8 @@ struct ChangeOnceCase {
   uint8_t justAfter, forcedAfter;
 };
 
-class ChangeOnceTest : public OverridesTest, public ::testing::WithParamInterface<ChangeOnceCase> {};
+class ChangeOnceTest : public OverridesTest,
+                       public ::testing::WithParamInterface<ChangeOnceCase> {};
 
 TEST_P(ChangeOnceTest, SetsTheNextBoardsNumberWithoutTouchingTheFile) {
   const ChangeOnceCase& c = GetParam();
@@ -59,19 +60,18 @@ TEST_P(ChangeOnceTest, SetsTheNextBoardsNumberWithoutTouchingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeOnceTest,
-    ::testing::Values(
-        ChangeOnceCase{"ThisCardOnly", "000500", true, false, 500, "000500", colors::SkyBlue,
-                       "Out of sequence serial number", 1, 0},
-        ChangeOnceCase{"Forced", "500", false, true, 500, "000500", colors::Yellow,
-                       "Serial number to be forced into the card", 0, 1},
-        ChangeOnceCase{"LeadingDigitsOnly", "12ab", true, false, 12, "000012", colors::SkyBlue,
-                       "Out of sequence serial number", 1, 0},
-        ChangeOnceCase{"NotANumberIsZero", "None", true, false, 0, "000000", colors::SkyBlue,
-                       "Out of sequence serial number", 1, 0},
-        ChangeOnceCase{"BlanksAndSign", "  -7x", true, false, -7, "-00007", colors::SkyBlue,
-                       "Out of sequence serial number", 1, 0},
-        ChangeOnceCase{"NeitherChoiceClearsBoth", "42", false, false, 42, "000042",
-                       colors::MoneyGreen, "Serial number for next card", 0, 0}),
+    ::testing::Values(ChangeOnceCase{"ThisCardOnly", "000500", true, false, 500, "000500",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0},
+                      ChangeOnceCase{"Forced", "500", false, true, 500, "000500", colors::Yellow,
+                                     "Serial number to be forced into the card", 0, 1},
+                      ChangeOnceCase{"LeadingDigitsOnly", "12ab", true, false, 12, "000012",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0},
+                      ChangeOnceCase{"NotANumberIsZero", "None", true, false, 0, "000000",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0},
+                      ChangeOnceCase{"BlanksAndSign", "  -7x", true, false, -7, "-00007",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0},
+                      ChangeOnceCase{"NeitherChoiceClearsBoth", "42", false, false, 42, "000042",
+                                     colors::MoneyGreen, "Serial number for next card", 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OverridesTest, ChangeOnceCancelledOnlyCollapsesTheWindow) {
@@ -147,11 +147,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeAllAbandonTest,
     ::testing::Values(
         AbandonCase{"Cancelled", false, "2000", MessageAnswer::Yes, {}},
-        AbandonCase{"AnsweredNo", true, "1000", MessageAnswer::No,
-                    {"New Serial: Set 1000 as last number on file\r\n (Next unit number will be 1001)"}},
-        AbandonCase{"NotAWholeNumber", true, "12a", MessageAnswer::Yes,
+        AbandonCase{
+            "AnsweredNo",
+            true,
+            "1000",
+            MessageAnswer::No,
+            {"New Serial: Set 1000 as last number on file\r\n (Next unit number will be 1001)"}},
+        AbandonCase{"NotAWholeNumber",
+                    true,
+                    "12a",
+                    MessageAnswer::Yes,
                     {"Error: '12a' is not a valid integer value"}},
-        AbandonCase{"Empty", true, "", MessageAnswer::Yes, {"Error: '' is not a valid integer value"}}),
+        AbandonCase{
+            "Empty", true, "", MessageAnswer::Yes, {"Error: '' is not a valid integer value"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OverridesTest, ChangeAllEndsQuietlyWhenTheOperatorStopsWaiting) {

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -66,7 +65,8 @@ TEST_F(SerialStageTest, FramesRepeatUntilTheCardReportsTheNumber) {
   x.f.Step(5);
   EXPECT_EQ(s().CurrentStage, row());
   ASSERT_EQ(x.f.port->Writes.size(), 5u);
-  for (const auto& w : x.f.port->Writes) EXPECT_EQ(w, (std::vector<Frame>{SetSerial(124), kAskSerial}));
+  for (const auto& w : x.f.port->Writes)
+    EXPECT_EQ(w, (std::vector<Frame>{SetSerial(124), kAskSerial}));
   x.f.board.StoresSerial = true;
   EXPECT_EQ(x.f.StepUntilLeft(row(), 5), 2);
   EXPECT_EQ(x.FileBytes(), SerialRecords(1, 123) + SerialRecord(124, "DK-100", "14/12/26"))
@@ -124,7 +124,8 @@ TEST_P(OutcomeTest, FollowsTheOutcomeTable) {
     EXPECT_EQ(x.RegistryValue(), FormatSerial(c.written));
     EXPECT_EQ(x.f.view.LastSerNo, FormatSerial(c.written));
   }
-  EXPECT_EQ(x.FileBytes(), c.fileRecord ? before + SerialRecord(124, "DK-100", "14/12/26") : before);
+  EXPECT_EQ(x.FileBytes(),
+            c.fileRecord ? before + SerialRecord(124, "DK-100", "14/12/26") : before);
   EXPECT_EQ(s().SerialJustThisCard, c.written < 0 ? c.justThisCard : 0);
   EXPECT_EQ(s().SerialForced, c.written < 0 ? c.forced : 0);
 }
@@ -199,11 +200,12 @@ TEST_P(NoNumberTest, FailsTheBoardWithTheFileReleased) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, NoNumberTest,
-    ::testing::Values(NoNumberCase{"OperatorAnswersNo", SerialRecords(1, 5), true},
-                      NoNumberCase{"NegativeLastRecord", SerialRecords(1, 5) + "-3,01/02/24,X\r\n", false},
-                      NoNumberCase{"DamagedLastRecord", SerialRecords(1, 5) + "x12,01/02/24,X\r\n", false},
-                      NoNumberCase{"LastNumberHasNoSuccessor",
-                                   SerialRecords(1, 5) + "2147483647,01/02/24,X\r\n", false}),
+    ::testing::Values(
+        NoNumberCase{"OperatorAnswersNo", SerialRecords(1, 5), true},
+        NoNumberCase{"NegativeLastRecord", SerialRecords(1, 5) + "-3,01/02/24,X\r\n", false},
+        NoNumberCase{"DamagedLastRecord", SerialRecords(1, 5) + "x12,01/02/24,X\r\n", false},
+        NoNumberCase{"LastNumberHasNoSuccessor", SerialRecords(1, 5) + "2147483647,01/02/24,X\r\n",
+                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerialStageTest, RecordThatCannotBeWrittenFailsTheBoard) {
@@ -247,7 +249,8 @@ TEST_F(SerialStageTest, SevenDigitNumbersAreShownWhole) {
   x.f.StepUntilLeft(row(), 3);
   EXPECT_EQ(x.f.view.SerNoCaption, "1000000");
   EXPECT_EQ(x.RegistryValue(), "1000000");
-  EXPECT_EQ(x.FileBytes(), SerialRecords(999998, 999999) + SerialRecord(1000000, "DK-100", "14/12/26"));
+  EXPECT_EQ(x.FileBytes(),
+            SerialRecords(999998, 999999) + SerialRecord(1000000, "DK-100", "14/12/26"));
 }
 
 TEST_F(SerialStageTest, AnUnknownStepOnlyFlushes) {

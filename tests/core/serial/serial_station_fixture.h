@@ -28,7 +28,8 @@ struct SerialStationFixture {
   // The registry's SerialNumber value, or "(none)".
   std::string RegistryValue() {
     std::string v;
-    return f.registry.ReadUserString(kStationRegistryKey, kSerialNumberValue, &v) == RegistryRead::Ok
+    return f.registry.ReadUserString(kStationRegistryKey, kSerialNumberValue, &v) ==
+                   RegistryRead::Ok
                ? v
                : "(none)";
   }

@@ -35,7 +35,8 @@ TEST_F(CheckLinkTest, EchoingBoardPassesAfter41BatchesOf500) {
     }
   }
   EXPECT_EQ(f.port->TornBytes, 0);
-  for (int n = 0; n <= 20000; n += 500) EXPECT_EQ(f.LogCount("USB Checked to " + std::to_string(n)), 1) << n;
+  for (int n = 0; n <= 20000; n += 500)
+    EXPECT_EQ(f.LogCount("USB Checked to " + std::to_string(n)), 1) << n;
   EXPECT_EQ(f.LogCount("USB Checked to 20500"), 0);
 }
 

@@ -73,7 +73,8 @@ TEST_F(FinishUpTest, FailedSelfTestSendsNothingAndFailsWithTheBreakdownOnly) {
 TEST_F(FinishUpTest, SelfTestFailureBitsAreListed) {
   Finish(0x12, 1, 0x01020304);
   ASSERT_TRUE(f.Failed());
-  EXPECT_NE(f.FailureText().find("  - Memory fail\r\n  - ccTalk interface fail\r\n"), std::string::npos)
+  EXPECT_NE(f.FailureText().find("  - Memory fail\r\n  - ccTalk interface fail\r\n"),
+            std::string::npos)
       << f.FailureText();
 }
 

@@ -43,7 +43,8 @@ struct CcTalkCase {
   const char* reason;
 };
 
-class CcTalkTimeoutTest : public PeripheralTest, public ::testing::WithParamInterface<CcTalkCase> {};
+class CcTalkTimeoutTest : public PeripheralTest,
+                          public ::testing::WithParamInterface<CcTalkCase> {};
 
 TEST_P(CcTalkTimeoutTest, FailsAfter3100MsNamingWhatIsMissing) {
   f.board.Answers[link_code::AcceptorCount] = GetParam().acceptors;
@@ -93,7 +94,8 @@ TEST_F(PeripheralTest, FullUnitSkipsTheSwitchCheck) {
 
 TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
   const std::string press1 = "Press Switch 1\r\nClick on Failed if that doesn't work";
-  const std::string press2 = "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work";
+  const std::string press2 =
+      "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work";
   const std::string release2 = "Release switch 2\r\nClick on Failed if that doesn't work";
   s().BoardStatus.Checksum = kLiteChecksum;
   s().SwitchStep = 0;

@@ -126,7 +126,8 @@ TEST_P(VariantTest, ChecksTheChosenVariant) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, VariantTest,
                          ::testing::Values(VariantCase{true, -2, nullptr},
-                                           VariantCase{true, 0x1234, "Unit is not Dornick Lite\r\n"},
+                                           VariantCase{true, 0x1234,
+                                                       "Unit is not Dornick Lite\r\n"},
                                            VariantCase{false, -2, "Unit is Dornick Lite\r\n"},
                                            VariantCase{false, 5, nullptr}));
 
@@ -182,8 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
         SerNoCase{"EnteredMatches", 1234, 1, 0, 1234, nullptr, "001234", colors::MoneyGreen,
                   "Serial number already in card", 1234},
         SerNoCase{"Forced", 1234, 0, 1, 5678, nullptr, "Auto", colors::Yellow, "before", 5678},
-        SerNoCase{"ForcedWinsOverJust", 1234, 1, 1, 5678, nullptr, "Auto", colors::Yellow,
-                  "before", 5678},
+        SerNoCase{"ForcedWinsOverJust", 1234, 1, 1, 5678, nullptr, "Auto", colors::Yellow, "before",
+                  5678},
         SerNoCase{"SevenDigits", 1000000, 0, 0, 0, nullptr, "1000000", colors::MoneyGreen,
                   "Serial number already in card", 0}),
     [](const auto& info) { return std::string(info.param.name); });
