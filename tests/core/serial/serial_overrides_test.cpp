@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "serial/ser_no_file.h"
-#include "serial_station_fixture.h"
+#include "support/serial_station_fixture.h"
 
 namespace {
 

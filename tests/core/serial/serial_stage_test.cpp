@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "serial/serial_text.h"
-#include "serial_station_fixture.h"
+#include "support/serial_station_fixture.h"
 
 namespace {
 constexpr int kSerialRow = 10;

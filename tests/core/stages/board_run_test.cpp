@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../serial/serial_station_fixture.h"
+#include "support/serial_station_fixture.h"
 
 namespace {
 
