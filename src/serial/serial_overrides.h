@@ -1,5 +1,6 @@
-// The operator's serial number overrides: the "Change Once" and
-// "Change All" buttons of the main window's "Serial Numbers" group.
+// The operator's departures from the plain sequence of serial numbers:
+// "Change Once" sets the next board's number by hand, "Change All" writes
+// a marker line that restarts the sequence for every station.
 #pragma once
 
 struct Station;

@@ -12,7 +12,8 @@ class ReadCSV {
   // Opens the named file for reading in text mode.
   explicit ReadCSV(const char* fileName);
   // A stream over an open descriptor for reading and then appending through
-  // File. The reader owns the descriptor from here on.
+  // File. Once the stream is open the reader owns the descriptor; when it
+  // could not be opened (AtEnd) the descriptor stays the caller's to close.
   explicit ReadCSV(int fd);
   ~ReadCSV();
   ReadCSV(const ReadCSV&) = delete;

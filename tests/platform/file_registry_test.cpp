@@ -75,7 +75,7 @@ TEST(FileRegistryTest, WriteCreatesThePrivateFileAndReadsBack) {
   EXPECT_EQ(registry.ReadUserString(kKey, "Other", &value), RegistryRead::ValueMissing);
   EXPECT_EQ(registry.ReadUserString("Software\\Elsewhere", "SerialNumber", &value),
             RegistryRead::KeyMissing);
-  EXPECT_EQ(dir.Read("dornick-station/registry.ini"),
+  EXPECT_EQ(TempDir::Read(dir.File("dornick-station/registry.ini")),
             "[Software\\VostraneLabs\\Rigwell]\nSerialNumber=000124\n");
   struct stat status;
   ASSERT_EQ(stat(registry.Path().c_str(), &status), 0);

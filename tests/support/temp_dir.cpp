@@ -29,8 +29,8 @@ std::string TempDir::Write(const std::string& name, const std::string& bytes) co
   return path;
 }
 
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
+std::string TempDir::Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();

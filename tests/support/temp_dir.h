@@ -16,7 +16,8 @@ class TempDir {
   std::string File(const std::string& name) const;
   // Writes the bytes exactly as given; returns the file's path.
   std::string Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
+  // The whole file at path, bytes as stored.
+  static std::string Read(const std::string& path);
 
  private:
   std::string path_;

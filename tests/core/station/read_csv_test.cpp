@@ -126,7 +126,7 @@ TEST(ReadCsvTest, DescriptorStreamReadsThenAppendsAndClosesTheDescriptor) {
     ASSERT_EQ(std::fseek(reader.File, 0, SEEK_END), 0);
     std::fputs("000002,02/02/26,P1\n", reader.File);
   }
-  EXPECT_EQ(dir.Read("Serial.csv"), "Number,Date,Part\n000001,01/02/26,P1\n000002,02/02/26,P1\n");
+  EXPECT_EQ(TempDir::Read(dir.File("Serial.csv")), "Number,Date,Part\n000001,01/02/26,P1\n000002,02/02/26,P1\n");
   // The reader closed the descriptor along with its stream.
   EXPECT_EQ(fcntl(fd, F_GETFD), -1);
 }

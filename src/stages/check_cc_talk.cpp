@@ -1,0 +1,35 @@
+// "Check the board" (ccTalk): the board must find at least one acceptor
+// and one dispenser on its ccTalk bus.
+#include "link/codes.h"
+#include "link/usb_surla.h"
+#include "stages/stage_actions.h"
+#include "station/report_failure.h"
+#include "station/station.h"
+
+namespace {
+constexpr int kLimitMs = 3000;
+constexpr int32_t kNoMeterYet = 1;  // the meter check waits for the board to change it
+}  // namespace
+
+bool CheckCcTalk(Station& s) {
+  auto& board = s.BoardStatus;
+  if (board.AcceptorCount != 0 && board.DispenserCount != 0) {
+    board.MeterStatus = kNoMeterYet;
+    s.Diag.DiagPrintf("Look for meter\r\n");
+    return true;
+  }
+  if (s.StageElapsedMs > kLimitMs) {
+    if (board.AcceptorCount == 0 && board.DispenserCount == 0) {
+      ReportFailure(s, "No cctalk peripherals\r\n");
+    } else if (board.DispenserCount == 0) {
+      ReportFailure(s, "No hopper\r\n");
+    } else {
+      ReportFailure(s, "No acceptor\r\n");
+    }
+    return true;
+  }
+  s.BoardLink->QueueFrame(link_code::Enquiry, link_code::AcceptorCount);
+  s.BoardLink->QueueFrame(link_code::Enquiry, link_code::DispenserCount);
+  s.BoardLink->Flush();
+  return false;
+}

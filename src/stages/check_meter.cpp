@@ -1,0 +1,27 @@
+// "Check the board" (meter): the board must report its serial meter. The
+// ccTalk check before it set MeterStatus to 1; any other reported value
+// means a meter was found.
+#include "link/codes.h"
+#include "link/usb_surla.h"
+#include "stages/stage_actions.h"
+#include "station/report_failure.h"
+#include "station/station.h"
+
+namespace {
+constexpr int kLimitMs = 20000;
+constexpr int32_t kNoMeterYet = 1;
+}  // namespace
+
+bool CheckMeter(Station& s) {
+  if (s.BoardStatus.MeterStatus != kNoMeterYet) {
+    s.Diag.DiagPrintf("Meter found\r\n");
+    return true;
+  }
+  if (s.StageElapsedMs > kLimitMs) {
+    ReportFailure(s, "No Serial Meter\r\n");
+    return true;
+  }
+  s.BoardLink->QueueFrame(link_code::Enquiry, link_code::MeterStatus);
+  s.BoardLink->Flush();
+  return false;
+}

@@ -1,0 +1,58 @@
+// "Finishing up": end the board's use of the link and the port, then give
+// the verdict. A passed board's result line becomes the last row's title.
+#include <cstdio>
+
+#include "link/codes.h"
+#include "link/usb_surla.h"
+#include "stages/stage_actions.h"
+#include "station/report_failure.h"
+#include "station/station.h"
+#include "station/station_view.h"
+#include "usb/ftdi_access.h"
+
+namespace {
+constexpr int32_t kSelfTestPassed = 1;
+constexpr int32_t kKnownApplication = 1;
+constexpr int32_t kNoApplication = 0;
+
+void SetResultLine(Station& s, int32_t codeVersion) {
+  const uint32_t v = static_cast<uint32_t>(codeVersion);
+  std::snprintf(s.FinalStageText, sizeof s.FinalStageText,
+                "Kelpa board finished. S/W version %u.%u.%u.%u.", (v >> 24) & 0xFF,
+                (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+}
+}  // namespace
+
+bool FinishUp(Station& s) {
+  const auto& board = s.BoardStatus;
+  const bool selfTestPassed = board.CardSelfTest == kSelfTestPassed;
+  if (selfTestPassed) {
+    s.BoardLink->QueueFrame(link_code::Enquiry, link_code::SelfTestPassed);
+    s.BoardLink->Flush();
+  }
+  s.Diag.DiagLogEnabled = false;
+  s.LinkActive = 0;
+  s.UsbPort->Close();
+  s.SetSegmentState(0);
+
+  if (!selfTestPassed) {
+    ReportFailure(s, "");  // the report is the self-test breakdown
+    return true;
+  }
+  switch (board.ApplicationId) {
+    case kKnownApplication:
+      SetResultLine(s, board.CodeVersion);
+      s.view.ShowPassed();
+      break;
+    case kNoApplication:
+      // A title of its own, never the previous board's result line.
+      std::snprintf(s.FinalStageText, sizeof s.FinalStageText,
+                    "Kelpa board finished. Application not identified");
+      s.view.ShowPassed();
+      break;
+    default:
+      ReportFailure(s, "  Unknown software loaded\r\n");
+      break;
+  }
+  return true;
+}

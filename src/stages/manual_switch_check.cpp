@@ -1,0 +1,48 @@
+// "Manual switch check" (retest only, Lite units only): the operator
+// presses and releases the two switches in turn while the station watches
+// what the board reports. There is no time limit; a switch that does not
+// work is failed with the Failed button.
+#include "link/codes.h"
+#include "link/usb_surla.h"
+#include "stages/stage_actions.h"
+#include "station/station.h"
+#include "station/station_view.h"
+
+namespace {
+constexpr int32_t kSwitchMask = 3;
+constexpr int32_t kSwitch1 = 1;
+constexpr int32_t kSwitch2 = 2;
+}  // namespace
+
+bool ManualSwitchCheck(Station& s) {
+  if (s.BoardStatus.Checksum != kLiteChecksum) return true;
+
+  const int32_t pressed = s.BoardStatus.Switches & kSwitchMask;
+  switch (s.SwitchStep) {
+    case 0:
+      s.view.SetProgress("Press Switch 1\r\nClick on Failed if that doesn't work");
+      s.SwitchStep = 1;
+      break;
+    case 1:
+      if (pressed == kSwitch1) {
+        s.view.SetProgress(
+            "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work");
+        s.SwitchStep = 2;
+      }
+      break;
+    case 2:
+      if (pressed == kSwitch2) {
+        s.view.SetProgress("Release switch 2\r\nClick on Failed if that doesn't work");
+        s.SwitchStep = 3;
+      }
+      break;
+    case 3:
+      if (pressed == 0) return true;
+      break;
+    default:
+      break;
+  }
+  s.BoardLink->QueueFrame(link_code::Enquiry, link_code::Switches);
+  s.BoardLink->Flush();
+  return false;
+}

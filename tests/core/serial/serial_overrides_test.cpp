@@ -1,0 +1,196 @@
+#include "serial/serial_overrides.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "serial/ser_no_file.h"
+#include "support/serial_station_fixture.h"
+
+namespace {
+
+class OverridesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    x.Make(SerialRecords(1, 123));
+    x.f.view.LastSerNo = "000077";
+    x.f.view.Height = 480;  // expanded with "&Advanced"
+    x.f.view.SerNoCaption = "Auto";
+    x.f.view.SerNoColor = colors::MoneyGreen;
+    x.f.view.SerNoHint = "Serial number for next card";
+  }
+  Station& s() { return *x.f.station; }
+  FakeView& view() { return x.f.view; }
+  SerialStationFixture x;
+};
+
+struct ChangeOnceCase {
+  const char* name;
+  const char* text;
+  bool just, overwrite;
+  int32_t number;
+  const char* caption;
+  Rgb color;
+  const char* hint;
+  uint8_t justAfter, forcedAfter;
+};
+
+class ChangeOnceTest : public OverridesTest,
+                       public ::testing::WithParamInterface<ChangeOnceCase> {};
+
+TEST_P(ChangeOnceTest, SetsTheNextBoardsNumberWithoutTouchingTheFile) {
+  const ChangeOnceCase& c = GetParam();
+  s().SerialJustThisCard = 0;
+  s().SerialForced = 0;
+  if (!c.just && !c.overwrite) s().SerialJustThisCard = s().SerialForced = 1;
+  view().TempSerialAnswers = {{true, c.text, c.just, c.overwrite}};
+  ChangeButtonClick(s());
+  EXPECT_EQ(view().TempSerialInitial, "000077");
+  EXPECT_EQ(s().SerialToAssign, c.number);
+  EXPECT_EQ(view().SerNoCaption, c.caption);
+  EXPECT_EQ(view().SerNoColor, c.color);
+  EXPECT_EQ(view().SerNoHint, c.hint);
+  EXPECT_EQ(s().SerialJustThisCard, c.justAfter);
+  EXPECT_EQ(s().SerialForced, c.forcedAfter);
+  EXPECT_EQ(view().Height, 312);
+  EXPECT_EQ(x.files.Attempts, 0);
+  EXPECT_EQ(x.FileBytes(), SerialRecords(1, 123));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeOnceTest,
+    ::testing::Values(ChangeOnceCase{"ThisCardOnly", "000500", true, false, 500, "000500",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0},
+                      ChangeOnceCase{"Forced", "500", false, true, 500, "000500", colors::Yellow,
+                                     "Serial number to be forced into the card", 0, 1},
+                      ChangeOnceCase{"LeadingDigitsOnly", "12ab", true, false, 12, "000012",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0},
+                      ChangeOnceCase{"NotANumberIsZero", "None", true, false, 0, "000000",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0},
+                      ChangeOnceCase{"BlanksAndSign", "  -7x", true, false, -7, "-00007",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0},
+                      ChangeOnceCase{"NeitherChoiceClearsBoth", "42", false, false, 42, "000042",
+                                     colors::MoneyGreen, "Serial number for next card", 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OverridesTest, ChangeOnceCancelledOnlyCollapsesTheWindow) {
+  s().SerialToAssign = 9;
+  view().TempSerialAnswers = {{false, "500", false, true}};
+  ChangeButtonClick(s());
+  EXPECT_EQ(s().SerialToAssign, 9);
+  EXPECT_EQ(s().SerialForced, 0);
+  EXPECT_EQ(s().SerialJustThisCard, 0);
+  EXPECT_EQ(view().SerNoCaption, "Auto");
+  EXPECT_EQ(view().Height, 312);
+}
+
+TEST_F(OverridesTest, TwoChoicesInARowLeaveBothFlagsSet) {
+  view().TempSerialAnswers = {{true, "500", true, false}, {true, "600", false, true}};
+  ChangeButtonClick(s());
+  ChangeButtonClick(s());
+  EXPECT_EQ(s().SerialToAssign, 600);
+  EXPECT_EQ(s().SerialJustThisCard, 1);
+  EXPECT_EQ(s().SerialForced, 1);
+}
+
+TEST_F(OverridesTest, ChangeAllWritesTheMarkerAndTheNextBoardFollowsIt) {
+  view().NewSequenceAnswers = {{true, "2000"}};
+  view().Answers = {MessageAnswer::Yes};
+  ChangeAllButtonClick(s());
+  EXPECT_EQ(view().NewSequenceFile, s().SerialFilePath);
+  EXPECT_EQ(view().NewSequenceInitial, "000123");
+  ASSERT_EQ(view().Boxes.size(), 1u);
+  EXPECT_EQ(view().Boxes[0].text,
+            "Set 2000 as last number on file\r\n (Next unit number will be 2001)");
+  EXPECT_EQ(view().Boxes[0].caption, "New Serial");
+  EXPECT_EQ(view().Boxes[0].buttons, MessageButtons::YesNo);
+  EXPECT_EQ(x.FileBytes(), SerialRecords(1, 123) +
+                               SerialRecord(2000, "New Sequence starts after here", "14/12/26"));
+  EXPECT_EQ(view().SerNoCaption, "2000");
+  EXPECT_EQ(view().SerNoColor, colors::SkyBlue);
+  EXPECT_EQ(view().SerNoHint, "Serial Number follows this one");
+  EXPECT_EQ(view().Height, 312);
+  EXPECT_TRUE(x.files.AllReleased());
+  EXPECT_EQ(s().SerialToAssign, 0) << "Change All sets no override";
+
+  SerNoFile next(s());
+  EXPECT_EQ(next.ReadLastSerNo() + 1, 2001);
+}
+
+struct AbandonCase {
+  const char* name;
+  bool accepted;
+  const char* text;
+  MessageAnswer confirm;
+  std::vector<std::string> boxes;
+};
+
+class ChangeAllAbandonTest : public OverridesTest,
+                             public ::testing::WithParamInterface<AbandonCase> {};
+
+TEST_P(ChangeAllAbandonTest, WritesNothingAndReleasesTheFile) {
+  view().NewSequenceAnswers = {{GetParam().accepted, GetParam().text}};
+  view().Answers = {GetParam().confirm};
+  ChangeAllButtonClick(s());
+  std::vector<std::string> shown;
+  for (const auto& b : view().Boxes) shown.push_back(b.caption + ": " + b.text);
+  EXPECT_EQ(shown, GetParam().boxes);
+  EXPECT_EQ(x.FileBytes(), SerialRecords(1, 123));
+  EXPECT_TRUE(x.files.AllReleased());
+  EXPECT_EQ(x.files.Opened.size(), 1u);
+  EXPECT_EQ(view().SerNoCaption, "Auto");
+  EXPECT_EQ(view().Height, 312);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangeAllAbandonTest,
+    ::testing::Values(
+        AbandonCase{"Cancelled", false, "2000", MessageAnswer::Yes, {}},
+        AbandonCase{
+            "AnsweredNo",
+            true,
+            "1000",
+            MessageAnswer::No,
+            {"New Serial: Set 1000 as last number on file\r\n (Next unit number will be 1001)"}},
+        AbandonCase{"NotAWholeNumber",
+                    true,
+                    "12a",
+                    MessageAnswer::Yes,
+                    {"Error: '12a' is not a valid integer value"}},
+        AbandonCase{
+            "Empty", true, "", MessageAnswer::Yes, {"Error: '' is not a valid integer value"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OverridesTest, ChangeAllEndsQuietlyWhenTheOperatorStopsWaiting) {
+  x.files.Busy = true;
+  view().Answers = {MessageAnswer::No};
+  view().NewSequenceAnswers = {{true, "2000"}};
+  ChangeAllButtonClick(s());
+  ASSERT_EQ(view().Boxes.size(), 1u);
+  EXPECT_EQ(view().Boxes[0].text, "Serial File Locked, Retry?");
+  EXPECT_EQ(view().NewSequenceAnswers.size(), 1u) << "the dialog is not shown";
+  EXPECT_EQ(x.FileBytes(), SerialRecords(1, 123));
+  EXPECT_EQ(view().Height, 312);
+}
+
+TEST_F(OverridesTest, ChangeAllTellsTheOperatorWhenTheMarkerCannotBeWritten) {
+  const std::string bytes = SerialRecords(1, 123);
+  x.files.Provide = [&](const std::string&) {
+    int fd = memfd_create("serial", MFD_ALLOW_SEALING | MFD_CLOEXEC);
+    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW);
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+  };
+  view().NewSequenceAnswers = {{true, "2000"}};
+  view().Answers = {MessageAnswer::Yes};
+  ChangeAllButtonClick(s());
+  ASSERT_EQ(view().Boxes.size(), 2u);
+  EXPECT_EQ(view().Boxes[1].text, "Cannot write serial number to file");
+  EXPECT_EQ(view().Boxes[1].caption, "Error");
+  EXPECT_EQ(view().SerNoCaption, "Auto");
+  EXPECT_TRUE(x.files.AllReleased());
+}
+
+}  // namespace
