@@ -3,7 +3,9 @@
 // system's own.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/device_nodes.h"
@@ -16,7 +18,12 @@
 #include "station/command_line.h"
 #include "usb/d2xx.h"
 
+class SimWorld;
+
 struct Backends {
+  Backends();
+  ~Backends();
+
   std::unique_ptr<Clock> clock;
   std::unique_ptr<Registry> registry;
   std::unique_ptr<SharedMemory> sharedMemory;
@@ -25,6 +32,12 @@ struct Backends {
   std::unique_ptr<DeviceNodes> deviceNodes;
   std::unique_ptr<FtDriver> ftDriver;
   std::unique_ptr<WindowAutomation> windows;
+  // The simulated bench (FTDI bus, board, device nodes) of --board=sim.
+  std::unique_ptr<SimWorld> simWorld;
+
+  // Where the backends' own lines go: standard error until the station's
+  // diagnostic log exists, then that log (main re-points it).
+  std::function<void(const std::string&)> Log;
 
   // Pointers to the backends above (null where none exists yet).
   Platform View() const;

@@ -13,6 +13,7 @@
 #include "gui/station_windows.h"
 #include "station/command_line.h"
 #include "station/startup.h"
+#include "station/station.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     box.exec();
     return failure->ExitCode;
   }
+  Station& station = windows.GetStation();
+  backends->Log = [&station](const std::string& text) {
+    station.Diag.DiagPrintf("%s", text.c_str());
+  };
   windows.MainForm().show();
   return app.exec();
 }
