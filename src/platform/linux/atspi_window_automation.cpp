@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <set>
 #include <vector>
@@ -144,6 +145,9 @@ struct AtspiWindowAutomation::Impl {
 
   // Objects of programs no longer on the bus are forgotten.
   void Forget(const std::set<std::string>& liveBuses) {
+    for (auto it = pidOfBus.begin(); it != pidOfBus.end();) {
+      it = liveBuses.count(it->first) ? std::next(it) : pidOfBus.erase(it);
+    }
     for (auto it = handleOf.begin(); it != handleOf.end();) {
       auto entry = entries.find(it->second);
       if (entry != entries.end() && liveBuses.count(entry->second.bus) == 0) {
