@@ -45,7 +45,7 @@ class FlashDisplayTest : public ::testing::Test {
     ::setenv("STATION_FLASH_INI", (dir / "FLASHSimple.ini").c_str(), 1);
     ::unsetenv("STATION_FLASH_SETTINGS");
     ::setenv("FLASHSIM_LOG", logPath.c_str(), 1);
-    ::setenv("FLASHSIM_STEP_MS", "100", 1);
+    ::setenv("FLASHSIM_STEP_MS", "150", 1);
     ::unsetenv("FLASHSIM_RESULT");
     ::unsetenv("FLASHSIM_HANG");
     ::unsetenv("FLASHSIM_HANG_MS");

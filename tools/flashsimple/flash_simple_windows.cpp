@@ -15,6 +15,7 @@ const char* const kStages[] = {"Connecting to H8/3664F", "Erasing",          "Pr
                                "Programming 50%",        "Programming 75%",  "Programming 100%",
                                "Verifying"};
 constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
+constexpr int kMissingImageStages = 3;
 
 // The main window: closing it ends the tool, whatever else is open.
 class MainWindow : public QWidget {
@@ -99,6 +100,8 @@ void FlashSimpleWindows::Advance() {
     return;
   }
   if (imageMissing_) {
+    // Up for a few stages, as the open fails, so a watcher sees it.
+    if (++stage_ < kMissingImageStages) return;
     stages_.stop();
     progress_->close();
     ShowResult(true, "Cannot open the FLASH file " + image_);
