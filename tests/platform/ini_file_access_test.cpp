@@ -4,8 +4,11 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <random>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "platform/ini_file_access.h"
 
@@ -85,7 +88,7 @@ class IniFileAccessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("ini_test_" + std::to_string(::getpid()) + "_" +
+          ("ini_test_" + std::to_string(std::random_device{}()) + "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -108,6 +111,9 @@ class IniFileAccessTest : public ::testing::Test {
   // Runs check as an ordinary user: root may write anywhere, so as root it
   // runs in a child process that has given up its privileges.
   bool AsOrdinaryUser(const std::function<bool()>& check) {
+#ifdef _WIN32
+    return check();
+#else
     if (::geteuid() != 0) return check();
     std::filesystem::permissions(dir, std::filesystem::perms::all);
     pid_t child = ::fork();
@@ -118,6 +124,7 @@ class IniFileAccessTest : public ::testing::Test {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
   }
 
   std::filesystem::path dir;

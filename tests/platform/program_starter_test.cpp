@@ -1,3 +1,5 @@
+// The program start of the Linux backends.
+#ifndef _WIN32
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -70,3 +72,4 @@ TEST_F(ProgramStarterTest, StartsTheProgramBareWithAccessibilityOn) {
 }
 
 }  // namespace
+#endif  // _WIN32
