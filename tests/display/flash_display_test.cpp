@@ -176,6 +176,8 @@ TEST_F(FlashDisplayTest, ToolThatStopsResponding) {
   EXPECT_EQ(ticks, 40);
   EXPECT_LT(longestTick, kTickBound);
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[2]);
+  // Still at the progress window, which has not gone, only stopped answering.
+  EXPECT_EQ(s().FlashStep, 2);
   EXPECT_TRUE(f.view.FailureReports.empty());
   FailButtonClick(s());
   f.Tick();
@@ -183,6 +185,22 @@ TEST_F(FlashDisplayTest, ToolThatStopsResponding) {
   EXPECT_EQ(Reason().find("Failure reason is: Board failure detected by operator"), 0u);
   EXPECT_EQ(s().FlashToolState, 1);  // the automation goes on looking
   TickUntil([&] { return false; }, std::chrono::seconds(2));
+  EXPECT_LT(longestTick, kTickBound);
+}
+
+// A tool busy for two seconds in the middle of its download: its progress
+// window has not gone meanwhile, and the run completes once it answers.
+TEST_F(FlashDisplayTest, ToolBusyForAWhile) {
+  ::setenv("FLASHSIM_HANG", "progress", 1);
+  ::setenv("FLASHSIM_HANG_MS", "2000", 1);
+  NewButtonClick(s());
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  EXPECT_EQ(s().CurrentStage, &NewBoardSequence[3]) << Reason();
+  EXPECT_EQ(s().FlashToolState, 2);
+  const std::string log = Log();
+  EXPECT_NE(log.find("not responding"), std::string::npos) << log;
+  EXPECT_NE(log.find("result ok"), std::string::npos) << log;
+  EXPECT_TRUE(ToolEnded());
   EXPECT_LT(longestTick, kTickBound);
 }
 

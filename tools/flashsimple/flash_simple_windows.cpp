@@ -143,8 +143,9 @@ void FlashSimpleWindows::MaybeStopResponding(const char* window) {
   if (options_.hangAt != window) return;
   const int ms = options_.hangMs;
   const SimOptions options = options_;
-  // Once the window is up: the event loop then stops answering anything.
-  QTimer::singleShot(200, [options, ms] {
+  // Once the window has been up a while: the event loop then stops
+  // answering anything.
+  QTimer::singleShot(500, [options, ms] {
     SimLog(options, "not responding");
     if (ms == 0) {
       for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));

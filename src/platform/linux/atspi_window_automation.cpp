@@ -65,17 +65,26 @@ bool IsPressAction(const char* name) {
 }  // namespace
 
 struct AtspiWindowAutomation::Impl {
+  // How a call to another program went.
+  enum class Answer { Yes, None, Failed };  // None: no answer in time
+
   struct Entry {
     AtspiAccessible* accessible = nullptr;  // our reference
     std::string bus;
+    std::string lastText;  // as last answered
+  };
+  struct Program {
+    unsigned pid = 0;
+    bool pidKnown = false;
+    std::vector<WindowHandle> windows;  // top-level, as last answered
   };
 
   AtspiSession& session = AtspiSession::Get();
   std::map<WindowHandle, Entry> entries;
   std::map<std::string, WindowHandle> handleOf;  // bus "\n" path -> handle
+  std::map<std::string, Program> programs;       // by bus name
   WindowHandle next = 1;
   UnresponsivePeers<std::string> hung{std::chrono::milliseconds(kHoldOffMs)};
-  std::map<std::string, unsigned> pidOfBus;
   X11WindowCloser closer;
 
   ~Impl() {
@@ -88,42 +97,49 @@ struct AtspiWindowAutomation::Impl {
     }
   }
 
-  // One call to the program on bus. A failure that took most of the time
-  // limit means the program did not answer: it is left alone for a while.
+  // One call to the program on bus. A call that took most of the time limit
+  // counts as unanswered (AT-SPI then hands back empty values without an
+  // error), and the program is left alone for a while.
   template <typename Fn>
-  bool Call(const std::string& bus, Fn&& fn) {
-    if (hung.Skip(bus)) return false;
+  Answer Call(const std::string& bus, Fn&& fn) {
+    if (hung.Skip(bus)) return Answer::None;
     auto start = SteadyClock::now();
     GError* error = nullptr;
     bool ok = fn(&error);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
     if (error) {
       ok = false;
       g_error_free(error);
     }
-    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - start);
-    if (!ok && took.count() >= kCallTimeoutMs / 2) hung.Mark(bus);
-    return ok;
-  }
-
-  int ChildCount(AtspiAccessible* a, const std::string& bus) {
-    int n = 0;
-    if (!Call(bus, [&](GError** e) {
-          n = atspi_accessible_get_child_count(a, e);
-          return n >= 0;
-        })) {
-      return 0;
+    if (took.count() >= kCallTimeoutMs / 2) {
+      hung.Mark(bus);
+      return Answer::None;
     }
-    return n;
+    return ok ? Answer::Yes : Answer::Failed;
   }
 
-  // A new reference, or null.
-  AtspiAccessible* Child(AtspiAccessible* a, const std::string& bus, int i) {
-    AtspiAccessible* child = nullptr;
-    Call(bus, [&](GError** e) {
-      child = atspi_accessible_get_child_at_index(a, i, e);
-      return child != nullptr;
+  Answer ChildCount(AtspiAccessible* a, const std::string& bus, int* count) {
+    *count = 0;
+    return Call(bus, [&](GError** e) {
+      *count = atspi_accessible_get_child_count(a, e);
+      if (*count >= 0) return true;
+      *count = 0;
+      return false;
     });
-    return child;
+  }
+
+  // *child: a new reference, or null.
+  Answer Child(AtspiAccessible* a, const std::string& bus, int i, AtspiAccessible** child) {
+    *child = nullptr;
+    Answer answer = Call(bus, [&](GError** e) {
+      *child = atspi_accessible_get_child_at_index(a, i, e);
+      return *child != nullptr;
+    });
+    if (answer != Answer::Yes && *child) {
+      g_object_unref(*child);
+      *child = nullptr;
+    }
+    return answer;
   }
 
   // The same handle for the same object every time it is seen.
@@ -133,20 +149,40 @@ struct AtspiWindowAutomation::Impl {
     auto it = handleOf.find(key);
     if (it != handleOf.end()) return it->second;
     WindowHandle h = next++;
-    entries[h] = Entry{static_cast<AtspiAccessible*>(g_object_ref(a)), bus};
+    entries[h] = Entry{static_cast<AtspiAccessible*>(g_object_ref(a)), bus, {}};
     handleOf[key] = h;
     return h;
   }
 
-  const Entry* Find(WindowHandle h) const {
+  Entry* Find(WindowHandle h) {
     auto it = entries.find(h);
     return it == entries.end() ? nullptr : &it->second;
   }
 
+  // The program's top-level windows; those it last answered with while it
+  // does not answer.
+  std::vector<WindowHandle> TopLevelsOf(AtspiAccessible* app, const std::string& bus) {
+    Program& program = programs[bus];
+    int count = 0;
+    Answer answer = ChildCount(app, bus, &count);
+    if (answer == Answer::None) return program.windows;
+    std::vector<WindowHandle> windows;
+    for (int i = 0; i < count; ++i) {
+      AtspiAccessible* window = nullptr;
+      Answer a = Child(app, bus, i, &window);
+      if (a == Answer::None) return program.windows;
+      if (!window) continue;
+      windows.push_back(HandleFor(window));
+      g_object_unref(window);
+    }
+    program.windows = windows;
+    return windows;
+  }
+
   // Objects of programs no longer on the bus are forgotten.
   void Forget(const std::set<std::string>& liveBuses) {
-    for (auto it = pidOfBus.begin(); it != pidOfBus.end();) {
-      it = liveBuses.count(it->first) ? std::next(it) : pidOfBus.erase(it);
+    for (auto it = programs.begin(); it != programs.end();) {
+      it = liveBuses.count(it->first) ? std::next(it) : programs.erase(it);
     }
     for (auto it = handleOf.begin(); it != handleOf.end();) {
       auto entry = entries.find(it->second);
@@ -161,27 +197,32 @@ struct AtspiWindowAutomation::Impl {
   }
 
   unsigned PidOf(AtspiAccessible* a, const std::string& bus) {
-    auto it = pidOfBus.find(bus);
-    if (it != pidOfBus.end()) return it->second;
+    Program& program = programs[bus];
+    if (program.pidKnown) return program.pid;
     GError* error = nullptr;
     unsigned pid = atspi_accessible_get_process_id(a, &error);  // asks the bus itself
     if (error) {
       g_error_free(error);
       return 0;
     }
-    pidOfBus[bus] = pid;
+    program.pid = pid;
+    program.pidKnown = true;
     return pid;
   }
 
-  std::string Name(const Entry& e) {
+  // The accessible name; the last one answered while the program does not
+  // answer; empty when the object is gone.
+  std::string Name(Entry& e) {
     std::string text;
-    Call(e.bus, [&](GError** err) {
+    Answer answer = Call(e.bus, [&](GError** err) {
       gchar* name = atspi_accessible_get_name(e.accessible, err);
-      if (!name) return false;
-      text = name;
+      if (name) text = name;
       g_free(name);
-      return true;
+      return name != nullptr;
     });
+    if (answer == Answer::None) return e.lastText;
+    if (answer == Answer::Failed) return {};
+    e.lastText = text;
     return text;
   }
 };
@@ -199,39 +240,29 @@ void AtspiWindowAutomation::EnumTopLevel(const Visitor& visit) {
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(kOperationBudgetMs);
   AtspiAccessible* desktop = m.session.desktop;
   const std::string registry = BusOf(desktop);
-  const int apps = m.ChildCount(desktop, registry);
+  int apps = 0;
+  if (m.ChildCount(desktop, registry, &apps) != Impl::Answer::Yes) return;
   std::set<std::string> live;
   bool complete = true;
-  const pid_t self = ::getpid();
-  for (int i = 0; i < apps; ++i) {
-    AtspiAccessible* app = m.Child(desktop, registry, i);
-    if (!app) {
+  const unsigned self = static_cast<unsigned>(::getpid());
+  for (int i = 0; i < apps && SteadyClock::now() < deadline; ++i) {
+    AtspiAccessible* app = nullptr;
+    if (m.Child(desktop, registry, i, &app) != Impl::Answer::Yes || !app) {
       complete = false;
       continue;
     }
     const std::string bus = BusOf(app);
     live.insert(bus);
-    bool stop = false;
     // Our own windows are not searched: a call to ourselves could only be
     // answered once this one has returned.
-    if (m.PidOf(app, bus) != static_cast<unsigned>(self) && SteadyClock::now() < deadline) {
-      const int windows = m.ChildCount(app, bus);
-      for (int j = 0; j < windows && !stop; ++j) {
-        if (SteadyClock::now() >= deadline) break;
-        AtspiAccessible* window = m.Child(app, bus, j);
-        if (!window) continue;
-        WindowHandle h = m.HandleFor(window);
-        g_object_unref(window);
-        stop = !visit(h);
-      }
-    }
+    std::vector<WindowHandle> windows;
+    if (m.PidOf(app, bus) != self) windows = m.TopLevelsOf(app, bus);
     g_object_unref(app);
-    if (stop) {
-      complete = false;
-      break;
+    for (WindowHandle h : windows) {
+      if (!visit(h)) return;
     }
   }
-  if (complete && apps >= 0) m.Forget(live);
+  if (complete && SteadyClock::now() < deadline) m.Forget(live);
 }
 
 void AtspiWindowAutomation::EnumDescendants(WindowHandle parent, const Visitor& visit) {
@@ -242,47 +273,58 @@ void AtspiWindowAutomation::EnumDescendants(WindowHandle parent, const Visitor& 
   m.Drain();
   const auto deadline = SteadyClock::now() + std::chrono::milliseconds(kOperationBudgetMs);
   const std::string bus = root->bus;
-  int visited = 0;
   // Depth first, each child before its own children, as windows list
-  // their descendants.
+  // their descendants. Stops at the first call the program does not answer.
   struct Level {
     AtspiAccessible* node;
     int count;
     int index;
   };
   std::vector<Level> stack;
-  AtspiAccessible* first = static_cast<AtspiAccessible*>(g_object_ref(root->accessible));
-  stack.push_back({first, m.ChildCount(first, bus), 0});
+  auto release = [&] {
+    for (Level& l : stack) g_object_unref(l.node);
+    stack.clear();
+  };
+  auto push = [&](AtspiAccessible* node) {
+    int count = 0;
+    if (m.ChildCount(node, bus, &count) == Impl::Answer::None) {
+      g_object_unref(node);
+      return false;
+    }
+    stack.push_back({node, count, 0});
+    return true;
+  };
+  if (!push(static_cast<AtspiAccessible*>(g_object_ref(root->accessible)))) return;
+  int visited = 0;
   while (!stack.empty()) {
+    if (visited >= kMaxNodes || SteadyClock::now() >= deadline) break;
     Level& top = stack.back();
-    if (top.index >= top.count || visited >= kMaxNodes || SteadyClock::now() >= deadline) {
+    if (top.index >= top.count) {
       g_object_unref(top.node);
       stack.pop_back();
-      if (visited >= kMaxNodes || SteadyClock::now() >= deadline) {
-        for (Level& l : stack) g_object_unref(l.node);
-        return;
-      }
       continue;
     }
-    AtspiAccessible* child = m.Child(top.node, bus, top.index++);
+    AtspiAccessible* child = nullptr;
+    Impl::Answer answer = m.Child(top.node, bus, top.index++, &child);
+    if (answer == Impl::Answer::None) break;
     if (!child) continue;
     ++visited;
     if (!visit(m.HandleFor(child))) {
       g_object_unref(child);
-      for (Level& l : stack) g_object_unref(l.node);
-      return;
+      break;
     }
-    if (static_cast<int>(stack.size()) < kMaxDepth) {
-      stack.push_back({child, m.ChildCount(child, bus), 0});
-    } else {
+    if (static_cast<int>(stack.size()) >= kMaxDepth) {
       g_object_unref(child);
+    } else if (!push(child)) {
+      break;
     }
   }
+  release();
 }
 
 std::string AtspiWindowAutomation::GetText(WindowHandle window, int maxChars) {
   Impl& m = *impl_;
-  const Impl::Entry* e = m.Find(window);
+  Impl::Entry* e = m.Find(window);
   if (!e || maxChars <= 0) return {};
   std::string text = m.Name(*e);
   if (text.size() > static_cast<size_t>(maxChars)) text.resize(static_cast<size_t>(maxChars));
@@ -293,37 +335,38 @@ void AtspiWindowAutomation::Click(WindowHandle button) {
   Impl& m = *impl_;
   const Impl::Entry* e = m.Find(button);
   if (!e) return;
+  using Answer = Impl::Answer;
   AtspiAction* action = nullptr;
-  if (!m.Call(e->bus, [&](GError**) {
-        action = atspi_accessible_get_action_iface(e->accessible);
-        return action != nullptr;
-      })) {
-    return;
-  }
-  int count = 0;
-  m.Call(e->bus, [&](GError** err) {
-    count = atspi_action_get_n_actions(action, err);
-    return count >= 0;
+  Answer answer = m.Call(e->bus, [&](GError**) {
+    action = atspi_accessible_get_action_iface(e->accessible);
+    return action != nullptr;
   });
-  for (int i = 0; i < count; ++i) {
-    bool press = false;
-    m.Call(e->bus, [&](GError** err) {
-      gchar* name = atspi_action_get_action_name(action, i, err);
-      press = IsPressAction(name);
-      g_free(name);
-      return name != nullptr;
+  if (answer == Answer::Yes) {
+    int count = 0;
+    answer = m.Call(e->bus, [&](GError** err) {
+      count = atspi_action_get_n_actions(action, err);
+      return count >= 0;
     });
-    if (press) {
-      m.Call(e->bus, [&](GError** err) { return atspi_action_do_action(action, i, err) != FALSE; });
-      break;
+    for (int i = 0; answer == Answer::Yes && i < count; ++i) {
+      bool press = false;
+      answer = m.Call(e->bus, [&](GError** err) {
+        gchar* name = atspi_action_get_action_name(action, i, err);
+        press = IsPressAction(name);
+        g_free(name);
+        return name != nullptr;
+      });
+      if (answer == Answer::Yes && press) {
+        m.Call(e->bus, [&](GError** err) { return atspi_action_do_action(action, i, err) != FALSE; });
+        break;
+      }
     }
   }
-  g_object_unref(action);
+  if (action) g_object_unref(action);
 }
 
 void AtspiWindowAutomation::Close(WindowHandle topLevel) {
   Impl& m = *impl_;
-  const Impl::Entry* e = m.Find(topLevel);
+  Impl::Entry* e = m.Find(topLevel);
   if (!e) return;
   const std::string title = m.Name(*e);
   if (title.empty()) return;

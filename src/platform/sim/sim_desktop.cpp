@@ -81,17 +81,23 @@ bool SimDesktop::VisitDescendants(WindowHandle parent, const Visitor& visit) {
 
 void SimDesktop::EnumDescendants(WindowHandle parent, const Visitor& visit) {
   if (parent == kNoWindow || !Find(parent)) return;
+  if (!Answers(parent)) {
+    ++UnansweredCalls;
+    return;
+  }
   VisitDescendants(parent, visit);
 }
 
 std::string SimDesktop::GetText(WindowHandle window, int maxChars) {
   const Window* w = Find(window);
   if (!w) return {};
-  if (!Answers(window)) {
+  // A program that does not answer cannot change its texts either, so the
+  // last known text is the current one.
+  if (Answers(window)) {
+    ++TextReads;
+  } else {
     ++UnansweredCalls;
-    return {};
   }
-  ++TextReads;
   return w->text.substr(0, maxChars < 0 ? 0 : static_cast<size_t>(maxChars));
 }
 

@@ -23,7 +23,8 @@ class SimDesktop : public WindowAutomation {
   // Removes a window with all its descendants.
   void Destroy(WindowHandle window);
   // A window that stops responding takes its whole tree with it: its texts
-  // read empty and clicks and closes are lost, as calls that time out.
+  // read as they last were, its descendants are not listed, and clicks and
+  // closes are lost, as calls that time out.
   void SetResponding(WindowHandle window, bool responding);
 
   bool Exists(WindowHandle window) const;

@@ -58,13 +58,28 @@ bool WinWindowAutomation::Send(WindowHandle window, unsigned message, uintptr_t 
 }
 
 std::string WinWindowAutomation::GetText(WindowHandle window, int maxChars) {
-  if (maxChars <= 0) return {};
+  if (maxChars <= 0 || !IsWindow(AsHwnd(window))) return {};
   std::vector<char> buffer(static_cast<size_t>(maxChars) + 1, '\0');
   uintptr_t copied = 0;
-  if (!Send(window, WM_GETTEXT, buffer.size(), reinterpret_cast<intptr_t>(buffer.data()), &copied))
-    return {};
-  buffer.back() = '\0';
-  return std::string(buffer.data(), strnlen(buffer.data(), static_cast<size_t>(maxChars)));
+  if (Send(window, WM_GETTEXT, buffer.size(), reinterpret_cast<intptr_t>(buffer.data()), &copied)) {
+    buffer.back() = '\0';
+    return std::string(buffer.data(), strnlen(buffer.data(), static_cast<size_t>(maxChars)));
+  }
+  return StoredText(window, maxChars);
+}
+
+std::string WinWindowAutomation::StoredText(WindowHandle window, int maxChars) {
+  // The text the system keeps for the window, read without a message to
+  // its program: what the desktop shows for a window that does not answer.
+  std::vector<wchar_t> wide(static_cast<size_t>(maxChars) + 1, L'\0');
+  int n = InternalGetWindowText(AsHwnd(window), wide.data(), static_cast<int>(wide.size()));
+  if (n <= 0) return {};
+  int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), n, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return {};
+  std::string text(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_ACP, 0, wide.data(), n, text.data(), bytes, nullptr, nullptr);
+  if (text.size() > static_cast<size_t>(maxChars)) text.resize(static_cast<size_t>(maxChars));
+  return text;
 }
 
 void WinWindowAutomation::Click(WindowHandle button) { Send(button, BM_CLICK, 0, 0, nullptr); }

@@ -1,5 +1,6 @@
 // Another program's windows on Windows: enumeration, WM_GETTEXT, BM_CLICK
-// and WM_CLOSE sent with a time limit, and the program start.
+// and WM_CLOSE sent with a time limit (a window that does not answer reads
+// as the text the system keeps for it), and the program start.
 #pragma once
 
 #include "platform/unresponsive_peers.h"
@@ -24,6 +25,10 @@ class WinWindowAutomation : public WindowAutomation {
   // not processed in time (or the window is gone or hung).
   bool Send(WindowHandle window, unsigned message, uintptr_t wParam, intptr_t lParam,
             uintptr_t* result);
+
+  // The window's text as the system keeps it, for a program that does not
+  // answer.
+  std::string StoredText(WindowHandle window, int maxChars);
 
   UnresponsivePeers<unsigned long> hung_{std::chrono::milliseconds(kHoldOffMs)};
 };

@@ -99,11 +99,13 @@ TEST_F(FindWindowTest, SearchInAWindowThatIsGoneFindsNothing) {
   EXPECT_EQ(FindWindowByText(f.s(), progress, "Terminate"), kNoWindow);
 }
 
-TEST_F(FindWindowTest, WindowThatDoesNotAnswerIsNotMatched) {
+TEST_F(FindWindowTest, WindowThatDoesNotAnswerIsFoundByTitleButNotSearched) {
   WindowHandle w = d.AddWindow("FLASH Progress");
+  d.AddChild(w, "Terminate");
   d.SetResponding(w, false);
-  EXPECT_EQ(FindWindowByText(f.s(), kNoWindow, "FLASH Progress"), kNoWindow);
-  EXPECT_EQ(d.UnansweredCalls, 1);
+  EXPECT_EQ(FindWindowByText(f.s(), kNoWindow, "FLASH Progress"), w);
+  EXPECT_EQ(FindWindowByText(f.s(), w, "Terminate"), kNoWindow);
+  EXPECT_EQ(d.UnansweredCalls, 2);
 }
 
 TEST_F(FindWindowTest, ClickButtonPressesOnlyAFoundButton) {

@@ -144,6 +144,22 @@ TEST_F(StepFlashToolTest, UnknownStepDoesNothing) {
   EXPECT_TRUE(d.Clicks.empty());
 }
 
+// A busy tool's progress window has not gone: the station stays at step 2,
+// pressing nothing, until the tool answers again.
+TEST_F(StepFlashToolTest, ProgressWindowOfAToolThatStopsRespondingIsStillThere) {
+  s.FlashStep = 2;
+  WindowHandle progress = d.AddWindow("FLASH Progress");
+  d.AddChild(progress, "Ready");
+  d.AddChild(progress, "Terminate");
+  d.SetResponding(progress, false);
+  f.Step(5);
+  EXPECT_EQ(s.FlashStep, 2);
+  EXPECT_TRUE(d.Clicks.empty());
+  d.SetResponding(progress, true);
+  f.Step();
+  EXPECT_EQ(d.Clicks, std::vector<std::string>{"Terminate"});
+}
+
 TEST_F(StepFlashToolTest, ToolThatStopsRespondingGetsNothingThrough) {
   s.FlashStep = 1;
   s.ToolWindow = d.AddWindow("FLASHSimple 2.10");
