@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "flashtool/flash_tool_texts.h"
+
 namespace {
 const char* const kStages[] = {"Connecting to H8/3664F", "Erasing",          "Programming 25%",
                                "Programming 50%",        "Programming 75%",  "Programming 100%",
@@ -71,8 +73,9 @@ void FlashSimpleWindows::Show() {
 }
 
 std::string FlashSimpleWindows::ImageFromSettings(std::string* settingsPath) {
-  *settingsPath = ini_.ReadString(paths_.IniPath, "RECENTFILE", "RecentFile", paths_.DefaultSettingsPath);
-  return ini_.ReadString(*settingsPath, "SETTINGS", "FLASHFile", "");
+  using namespace flash_texts;
+  *settingsPath = ini_.ReadString(paths_.IniPath, kRecentSection, kRecentKey, paths_.DefaultSettingsPath);
+  return ini_.ReadString(*settingsPath, kSettingsSection, kImageKey, "");
 }
 
 void FlashSimpleWindows::Program() {

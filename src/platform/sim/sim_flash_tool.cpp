@@ -1,5 +1,9 @@
 #include "platform/sim/sim_flash_tool.h"
 
+#include "flashtool/flash_tool_texts.h"
+
+using namespace flash_texts;
+
 SimFlashTool::SimFlashTool(SimDesktop& desktop, IniFiles& ini, const FlashToolPaths& paths)
     : desktop_(desktop), ini_(ini), paths_(paths) {}
 
@@ -23,9 +27,9 @@ void SimFlashTool::Start() {
 
 void SimFlashTool::Program() {
   if (desktop_.Exists(ProgressWindow) || desktop_.Exists(ResultWindow)) return;
-  const std::string settings = ini_.ReadString(paths_.IniPath, "RECENTFILE", "RecentFile",
-                                               paths_.DefaultSettingsPath);
-  const std::string image = ini_.ReadString(settings, "SETTINGS", "FLASHFile", "");
+  const std::string settings =
+      ini_.ReadString(paths_.IniPath, kRecentSection, kRecentKey, paths_.DefaultSettingsPath);
+  const std::string image = ini_.ReadString(settings, kSettingsSection, kImageKey, "");
   // Without an image the progress window only reports the file error and
   // gives way to the error window.
   imageMissing_ = image.empty();
