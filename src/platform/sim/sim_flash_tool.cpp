@@ -39,7 +39,8 @@ void SimFlashTool::Program() {
   }
   ticksLeft_ = script.programTicks;
   ProgressWindow = desktop_.AddWindow("FLASH Progress");
-  StatusText = desktop_.AddChild(ProgressWindow, imageMissing_ ? "Opening file" : "Programming " + image);
+  StatusText =
+      desktop_.AddChild(ProgressWindow, imageMissing_ ? "Opening file" : "Programming " + image);
   desktop_.AddChild(ProgressWindow, "Terminate", [this] { Terminate(); });
 }
 
