@@ -27,3 +27,21 @@ if(NOT WIN32)
   target_link_libraries(station_platform PUBLIC PkgConfig::FTDI)
 endif()
 # --- end of FTDI hardware ---
+
+# --- Flash tool: INI file access (plain C++, every system), and window
+# automation over AT-SPI with X11 to close the tool's main window (Linux). ---
+get_target_property(platform_kind station_platform TYPE)
+if(platform_kind STREQUAL "INTERFACE_LIBRARY")
+  set(platform_scope INTERFACE)
+  target_sources(station_platform INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/platform/ini_file_access.cpp)
+else()
+  set(platform_scope PUBLIC)
+  target_sources(station_platform PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/platform/ini_file_access.cpp)
+endif()
+if(NOT WIN32)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0 glib-2.0)
+  find_package(X11 REQUIRED)
+  target_link_libraries(station_platform ${platform_scope} PkgConfig::ATSPI X11::X11)
+endif()
+# --- end of flash tool ---

@@ -17,9 +17,13 @@ class WindowAutomation {
   // Visitor returns false to stop the enumeration.
   using Visitor = std::function<bool(WindowHandle)>;
   virtual void EnumTopLevel(const Visitor& visit) = 0;
+  // The descendants of a window whose program does not answer may not be
+  // listed.
   virtual void EnumDescendants(WindowHandle parent, const Visitor& visit) = 0;
   // At most maxChars characters of the window's text; empty when the window
-  // is gone or does not answer in time.
+  // is gone. A window whose program does not answer in time reads as its
+  // last known text, as the desktop keeps showing a hung window's title, so
+  // a busy program's windows do not seem to have gone.
   virtual std::string GetText(WindowHandle window, int maxChars) = 0;
   virtual void Click(WindowHandle button) = 0;
   virtual void Close(WindowHandle topLevel) = 0;

@@ -1,0 +1,84 @@
+// The flash tool automation: one step per action-timer tick, each looking
+// for the windows of the current step and acting at most once.
+//
+//   0 waiting for the tool's main window
+//   1 pressing "FLASH program" until the progress window opens
+//   2 pressing "Terminate" while the progress window shows a "Read..." text
+//   3 waiting for the error window or the final message
+//   4 pressing "OK" in the final message until it goes
+//   5 pressing "Close" in the error window until it goes
+//   6 closing the tool until its main window has gone; then the outcome
+//     goes to FlashToolState
+#include "flashtool/step_flash_tool.h"
+
+#include "flashtool/flash_tool_texts.h"
+#include "flashtool/flash_tool_windows.h"
+#include "station/station.h"
+
+using namespace flash_texts;
+
+void StepFlashTool(Station& s) {
+  switch (s.FlashStep) {
+    case 0:
+      s.ToolWindow = FindWindowByText(s, kNoWindow, kMainWindow);
+      if (s.ToolWindow == kNoWindow) return;
+      s.FlashStep = 1;
+      s.FlashToolState = 1;
+      [[fallthrough]];  // the only step that goes on within the same tick
+    case 1:
+      s.ProgressWindow = FindWindowByText(s, kNoWindow, kProgressWindow);
+      if (s.ProgressWindow != kNoWindow) {
+        s.FlashStep = 2;
+      } else {
+        ClickButton(s, s.ToolWindow, kProgramButton);
+      }
+      return;
+    case 2:
+      s.ProgressWindow = FindWindowByText(s, kNoWindow, kProgressWindow);
+      if (s.ProgressWindow == kNoWindow) {
+        s.FlashStep = 3;
+      } else if (FindWindowByText(s, s.ProgressWindow, kReadText) != kNoWindow) {
+        ClickButton(s, s.ProgressWindow, kTerminateButton);
+      }
+      return;
+    case 3:
+      // The error window wins over a final message shown with it.
+      s.MessageWindow = FindWindowByText(s, kNoWindow, kErrorWindow);
+      if (s.MessageWindow != kNoWindow) {
+        s.FlashStep = 5;
+        return;
+      }
+      s.MessageWindow = FindWindowByText(s, kNoWindow, kFinalMessage);
+      if (s.MessageWindow != kNoWindow) s.FlashStep = 4;
+      return;
+    case 4:
+      s.MessageWindow = FindWindowByText(s, kNoWindow, kFinalMessage);
+      if (s.MessageWindow == kNoWindow) {
+        s.FlashStep = 6;
+      } else {
+        ClickButton(s, s.MessageWindow, kOkButton);
+        s.FlashOutcome = 2;
+      }
+      return;
+    case 5:
+      s.MessageWindow = FindWindowByText(s, kNoWindow, kErrorWindow);
+      if (s.MessageWindow == kNoWindow) {
+        s.FlashStep = 6;
+      } else {
+        ClickButton(s, s.MessageWindow, kCloseButton);
+        s.FlashOutcome = 3;
+      }
+      return;
+    case 6:
+      s.ToolWindow = FindWindowByText(s, kNoWindow, kMainWindow);
+      if (s.ToolWindow == kNoWindow) {
+        s.FlashStep = 0;
+        s.FlashToolState = s.FlashOutcome;
+      } else {
+        s.platform.windows->Close(s.ToolWindow);
+      }
+      return;
+    default:
+      return;
+  }
+}

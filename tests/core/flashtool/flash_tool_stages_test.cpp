@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "flash_fixture.h"
+#include "stages/stage_actions.h"
+#include "station/report_failure.h"
+
+namespace {
+
+constexpr const char* kDownloadFailed =
+    "The Firmware could not be loaded onto the unit.\r\n\r\nCheck that leads are correctly "
+    "plugged in, and then\r\n";
+
+class FlashToolStagesTest : public ::testing::Test {
+ protected:
+  FlashFixture f;
+  Station& s = f.s();
+
+  // The reason of the one failure report so far.
+  std::string Reason() const {
+    if (f.view.FailureReports.size() != 1) return "<" + std::to_string(f.view.FailureReports.size()) + " reports>";
+    const std::string& report = f.view.FailureReports[0];
+    const std::string prefix = "Failure reason is: ";
+    const std::string tag = "Write the failure reason on a reject tag and attach to the board";
+    if (report.rfind(prefix, 0) != 0 || report.size() < prefix.size() + tag.size()) return report;
+    return report.substr(prefix.size(), report.size() - prefix.size() - tag.size());
+  }
+  bool StartsWith(const std::string& text, const std::string& start) const {
+    return text.rfind(start, 0) == 0;
+  }
+};
+
+TEST_F(FlashToolStagesTest, StartWritesTheImageIntoTheDefaultSettingsFileWithoutAnIni) {
+  EXPECT_TRUE(StartFlashTool(s));
+  EXPECT_EQ(f.ini.Value("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile"), FlashFixture::kImage);
+  EXPECT_EQ(f.desktop.StartedPrograms, std::vector<std::string>{"C:\\FlashSimple\\FLASHSimple.exe"});
+  EXPECT_EQ(s.FlashToolState, 1);
+  EXPECT_TRUE(f.view.FailureReports.empty());
+}
+
+TEST_F(FlashToolStagesTest, StartChangesOnlyTheSettingsFileTheIniNames) {
+  f.ini.WriteString("c:\\Windows\\FLASHSimple.ini", "RECENTFILE", "RecentFile", "E:\\Jobs\\h8.sfp");
+  f.ini.WriteString("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile", "old.a37");
+  StartFlashTool(s);
+  EXPECT_EQ(f.ini.Value("E:\\Jobs\\h8.sfp", "SETTINGS", "FLASHFile"), FlashFixture::kImage);
+  EXPECT_EQ(f.ini.Value("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile"), "old.a37");
+}
+
+TEST_F(FlashToolStagesTest, LiteVariantIsRefusedAndNothingStarts) {
+  s.ProductConfigs[1].IsLite = true;
+  s.FlashToolState = 2;
+  EXPECT_TRUE(StartFlashTool(s));
+  EXPECT_EQ(Reason(), "Can't program Dornick Lite\r\n");
+  EXPECT_TRUE(f.desktop.StartedPrograms.empty());
+  EXPECT_EQ(f.ini.Writes, 0);
+  EXPECT_EQ(s.FlashToolState, 2);
+}
+
+TEST_F(FlashToolStagesTest, UnwritableSettingsFileFailsTheBoardInsteadOfStartingTheTool) {
+  f.ini.WriteString("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile", "previous.a37");
+  f.ini.ReadOnly.insert("c:FLASHSimpleSettings.sfp");
+  EXPECT_TRUE(StartFlashTool(s));
+  EXPECT_EQ(Reason(), "The FLASHSimple settings file could not be written:\r\nc:FLASHSimpleSettings.sfp\r\n");
+  EXPECT_TRUE(f.desktop.StartedPrograms.empty());
+  EXPECT_EQ(s.FlashToolState, 0);
+  EXPECT_EQ(f.ini.Value("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile"), "previous.a37");
+}
+
+TEST_F(FlashToolStagesTest, StartClearsTheOutcomeOfTheLastRun) {
+  s.FlashOutcome = 2;
+  StartFlashTool(s);
+  EXPECT_EQ(s.FlashOutcome, 0);
+}
+
+TEST_F(FlashToolStagesTest, WaitFollowsTheToolState) {
+  s.FlashToolState = 1;
+  EXPECT_FALSE(WaitForFlashTool(s));
+  s.FlashToolState = 2;
+  EXPECT_TRUE(WaitForFlashTool(s));
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  s.FlashToolState = 3;
+  EXPECT_TRUE(WaitForFlashTool(s));
+  EXPECT_EQ(Reason(), kDownloadFailed);
+}
+
+TEST_F(FlashToolStagesTest, WaitFailsARunWhoseResultTheStationDidNotSee) {
+  s.FlashToolState = 0;
+  EXPECT_TRUE(WaitForFlashTool(s));
+  EXPECT_TRUE(StartsWith(Reason(), "The FLASHSimple program closed without the station seeing its result."));
+}
+
+// The new-board sequence through the two flash rows.
+class FlashToolSequenceTest : public FlashToolStagesTest {
+ protected:
+  // Program clicked; runs ticks until the run leaves the flash rows.
+  void RunBoard(int maxTicks = 60) {
+    NewButtonClick(s);
+    for (int i = 0; i < maxTicks; ++i) {
+      f.Run();
+      if (s.CurrentStage != &NewBoardSequence[1] && s.CurrentStage != &NewBoardSequence[2]) return;
+    }
+  }
+};
+
+TEST_F(FlashToolSequenceTest, GoodDownloadMovesOnToTheManualRow) {
+  RunBoard();
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[3]);
+  EXPECT_TRUE(f.view.NextEnabled);
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  EXPECT_EQ(f.tool.ImageProgrammed, FlashFixture::kImage);
+  EXPECT_FALSE(f.tool.Running());
+  EXPECT_EQ(s.FlashToolState, 2);
+}
+
+TEST_F(FlashToolSequenceTest, DownloadWithErrorsFailsTheBoard) {
+  f.tool.script.errors = true;
+  RunBoard();
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[0]);
+  EXPECT_EQ(Reason(), kDownloadFailed);
+  EXPECT_FALSE(f.tool.Running());
+}
+
+TEST_F(FlashToolSequenceTest, MissingImageEndsInTheErrorWindow) {
+  s.ProductConfigs[1].FirmwarePath = "";
+  RunBoard();
+  EXPECT_EQ(Reason(), kDownloadFailed);
+  EXPECT_EQ(f.tool.Downloads, 0);
+}
+
+// The final message answered by someone else before the station pressed
+// OK: an earlier run's success must not pass this board.
+TEST_F(FlashToolSequenceTest, FinalWindowAnsweredElsewhereFailsEvenAfterAGoodRun) {
+  RunBoard();
+  ASSERT_EQ(s.FlashOutcome, 2);
+  EngineStart(s);
+  f.tool.script.programTicks = 2;
+  NewButtonClick(s);
+  for (int i = 0; i < 60 && f.view.FailureReports.empty(); ++i) {
+    // Seen at step 3, gone before step 4 could press OK.
+    if (s.FlashStep == 4) f.desktop.Destroy(f.tool.ResultWindow);
+    f.Run();
+  }
+  EXPECT_TRUE(StartsWith(Reason(), "The FLASHSimple program closed without the station seeing its result."));
+  EXPECT_EQ(s.FlashToolState, 0);
+  EXPECT_FALSE(f.tool.Running());
+}
+
+TEST_F(FlashToolSequenceTest, ToolThatNeverAppearsWaitsForTheOperator) {
+  f.desktop.OnStartProgram = nullptr;
+  NewButtonClick(s);
+  f.Run(200);
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[2]);
+  EXPECT_FALSE(f.view.NextEnabled);
+  FailButtonClick(s);
+  f.Run();
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[0]);
+  EXPECT_EQ(s.FlashToolState, 1);
+}
+
+// A run the operator abandoned goes on being stepped on the welcome row
+// and between boards until the tool has finished and closed.
+TEST_F(FlashToolSequenceTest, AbandonedRunIsCompletedBetweenBoards) {
+  f.tool.script.programTicks = 10;
+  NewButtonClick(s);
+  f.Run(5);
+  ASSERT_EQ(s.FlashStep, 2);
+  FailButtonClick(s);
+  f.Run();
+  ASSERT_EQ(s.CurrentStage, &NewBoardSequence[0]);
+  f.Run(30);
+  EXPECT_EQ(s.FlashToolState, 2);
+  EXPECT_EQ(s.FlashStep, 0);
+  EXPECT_FALSE(f.tool.Running());
+  f.view.FailureReports.clear();
+  RunBoard();
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[3]);
+  EXPECT_EQ(f.tool.Starts, 2);
+}
+
+// The next board started while the earlier run's tool is still open: that
+// tool's verdict belongs to the earlier board, so nothing is started and
+// the operator is told why.
+TEST_F(FlashToolSequenceTest, NextBoardWaitsForTheEarlierToolToClose) {
+  f.tool.script.programTicks = 100;
+  NewButtonClick(s);
+  f.Run(5);
+  FailButtonClick(s);
+  f.Run();
+  f.view.FailureReports.clear();
+  NewButtonClick(s);
+  f.Run(2);
+  EXPECT_EQ(Reason(),
+            "The FLASHSimple program of the previous board is still open.\r\nLet it finish, or close it, "
+            "before programming the next board.\r\n");
+  EXPECT_EQ(f.tool.Starts, 1);
+  EXPECT_EQ(f.desktop.StartedPrograms.size(), 1u);
+  EXPECT_EQ(s.FlashStep, 2);
+}
+
+// The operator closed the tool of an abandoned run: the next board's run
+// starts from the beginning instead of waiting for windows of a tool that
+// has gone.
+TEST_F(FlashToolSequenceTest, NextBoardStartsAfreshOnceTheEarlierToolHasGone) {
+  f.tool.script.programTicks = 100;
+  NewButtonClick(s);
+  f.Run(5);
+  FailButtonClick(s);
+  f.desktop.Close(f.tool.MainWindow);  // the operator ends the tool
+  f.Run(3);
+  ASSERT_EQ(s.FlashStep, 3);
+  f.view.FailureReports.clear();
+  f.tool.script.programTicks = 2;
+  RunBoard();
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[3]);
+  EXPECT_EQ(f.tool.Downloads, 2);
+}
+
+}  // namespace

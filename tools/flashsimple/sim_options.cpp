@@ -1,0 +1,34 @@
+#include "sim_options.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+int EnvInt(const char* name, int fallback) {
+  std::string v = Env(name);
+  if (v.empty()) return fallback;
+  char* end = nullptr;
+  long n = std::strtol(v.c_str(), &end, 10);
+  return (*end == '\0' && n >= 0 && n < 3600000) ? static_cast<int>(n) : fallback;
+}
+}  // namespace
+
+SimOptions SimOptions::FromEnvironment() {
+  SimOptions o;
+  o.errors = Env("FLASHSIM_RESULT") == "errors";
+  o.stepMs = EnvInt("FLASHSIM_STEP_MS", o.stepMs);
+  o.hangAt = Env("FLASHSIM_HANG");
+  o.hangMs = EnvInt("FLASHSIM_HANG_MS", 0);
+  o.logPath = Env("FLASHSIM_LOG");
+  return o;
+}
+
+void SimLog(const SimOptions& options, const std::string& line) {
+  if (options.logPath.empty()) return;
+  std::ofstream log(options.logPath, std::ios::app);
+  log << line << '\n';
+}
