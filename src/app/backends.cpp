@@ -1,17 +1,23 @@
 #include "app/backends.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "app/hardware_backends.h"
+#include "flashtool/flash_tool_paths.h"
+#include "platform/ini_file_access.h"
 #include "platform/sim/absent_hardware.h"
 #include "sim/sim_world.h"
 
 #ifdef _WIN32
 #include "platform/windows/exclusive_files.h"
+#include "platform/windows/win_window_automation.h"
 #include "platform/windows/windows_clock.h"
 #include "platform/windows/windows_registry.h"
 #include "platform/windows/windows_shared_memory.h"
 #else
+#include "platform/linux/atspi_window_automation.h"
 #include "platform/linux/exclusive_files.h"
 #include "platform/linux/file_registry.h"
 #include "platform/linux/linux_clock.h"
@@ -48,12 +54,16 @@ void AddSystemServices(Backends& b) {
   b.registry = std::make_unique<WindowsRegistry>();
   b.sharedMemory = std::make_unique<WindowsSharedMemory>();
   b.exclusiveFiles = std::make_unique<WindowsExclusiveFiles>();
+  b.windows = std::make_unique<WinWindowAutomation>();
 #else
   b.clock = std::make_unique<LinuxClock>();
   b.registry = std::make_unique<FileRegistry>();
   b.sharedMemory = std::make_unique<PosixSharedMemory>();
   b.exclusiveFiles = std::make_unique<LinuxExclusiveFiles>();
+  // Made now, before any tool starts, so the accessibility bus is up.
+  b.windows = std::make_unique<AtspiWindowAutomation>();
 #endif
+  b.iniFiles = std::make_unique<IniFileAccess>();
 }
 
 // No board reachable: the driver lists no unit.
@@ -89,4 +99,19 @@ std::unique_ptr<Backends> MakeBackends(BoardChoice board) {
     }
   }
   return b;
+}
+
+FlashToolPaths FlashToolPathsFor(BoardChoice board, const std::string& programDir) {
+  FlashToolPaths paths = FlashToolPathsFromEnvironment();
+  if (board != BoardChoice::Sim) return paths;
+  if (!std::getenv("STATION_FLASH_PROGRAM")) {
+#ifdef _WIN32
+    paths.ProgramPath = programDir + "\\flashsimple-sim.exe";
+#else
+    paths.ProgramPath = programDir + "/flashsimple-sim";
+#endif
+  }
+  std::error_code ignored;
+  std::filesystem::create_directories(std::filesystem::path(paths.IniPath).parent_path(), ignored);
+  return paths;
 }

@@ -16,6 +16,7 @@
 #include "platform/shared_memory.h"
 #include "platform/window_automation.h"
 #include "station/command_line.h"
+#include "station/station.h"
 #include "usb/d2xx.h"
 
 class SimWorld;
@@ -44,3 +45,9 @@ struct Backends {
 };
 
 std::unique_ptr<Backends> MakeBackends(BoardChoice board);
+
+// The flash tool's places for this board choice: the system's (or the
+// environment's), except that the simulated bench runs the substitute
+// tool that is built beside the station program, and makes sure the
+// folder of the tool's INI file exists.
+FlashToolPaths FlashToolPathsFor(BoardChoice board, const std::string& programDir);
