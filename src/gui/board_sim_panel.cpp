@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -125,12 +126,15 @@ void BoardSimPanel::BuildControls() {
   Switch2Button->setObjectName("Switch2Button");
   for (QPushButton* button : {Switch1Button, Switch2Button}) {
     button->setCheckable(true);
+    button->setMinimumWidth(QFontMetrics(button->font()).horizontalAdvance("Switch 1 held") + 24);
     button->setAutoDefault(false);
     button->setToolTip("Click to press the switch, click again to release it");
     switchRow->addWidget(button);
   }
   Switch1Button->setChecked((values.Switches & kSwitch1) != 0);
   Switch2Button->setChecked((values.Switches & kSwitch2) != 0);
+  ShowSwitch(Switch1Button, 1);
+  ShowSwitch(Switch2Button, 2);
 
   auto* faultGroup = new QGroupBox("Faults", this);
   faultGroup->setObjectName("FaultGroup");
@@ -221,6 +225,12 @@ void BoardSimPanel::ConnectControls() {
 void BoardSimPanel::ApplySwitch(int32_t bit, bool pressed) {
   int32_t& switches = world_.Board.Values.Switches;
   switches = pressed ? (switches | bit) : (switches & ~bit);
+  ShowSwitch(bit == kSwitch1 ? Switch1Button : Switch2Button, bit == kSwitch1 ? 1 : 2);
+}
+
+// A held switch says so; the button's own look for "checked" is faint.
+void BoardSimPanel::ShowSwitch(QPushButton* button, int number) {
+  button->setText(QString(button->isChecked() ? "Switch %1 held" : "Switch %1").arg(number));
 }
 
 // No failure bit ticked: the self test passes.

@@ -55,6 +55,7 @@ class BoardSimPanel : public QWidget {
   void ApplySelfTest();
   void ApplyLinkError(bool on);
   void ApplySwitch(int32_t bit, bool pressed);
+  void ShowSwitch(QPushButton* button, int number);
 
   SimWorld& world_;
   QWidget* station_ = nullptr;

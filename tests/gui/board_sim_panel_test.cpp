@@ -122,8 +122,10 @@ class BoardSimPanelTest : public QObject {
     Click(panel, "Switch1Button");
     Click(panel, "Switch2Button");
     QCOMPARE(world.Board.Values.Switches, 7);
+    QCOMPARE(Control<QPushButton>(panel, "Switch1Button")->text(), QString("Switch 1 held"));
     Click(panel, "Switch1Button");
     QCOMPARE(world.Board.Values.Switches, 6);
+    QCOMPARE(Control<QPushButton>(panel, "Switch1Button")->text(), QString("Switch 1"));
     Click(panel, "Switch2Button");
     QCOMPARE(world.Board.Values.Switches, 4);
   }
