@@ -181,14 +181,24 @@ class E2eRetestTest : public QObject {
   }
 
  private slots:
+  void fullBoardPassesTheRetestAndIsNumbered_data() {
+    QTest::addColumn<QString>("partNumber");
+    QTest::addColumn<QString>("panelTick");  // what the board needs for the variant
+    QTest::newRow("USB powered") << "DN-2010" << "";
+    QTest::newRow("12 V") << "DN-2012" << "TwelveVoltCheck";
+  }
+
   void fullBoardPassesTheRetestAndIsNumbered() {
+    QFETCH(QString, partNumber);
+    QFETCH(QString, panelTick);
     SimBench b;
     QVERIFY(!b.failure);
     QCOMPARE(b.Text("LastSerNo"), QString("None"));  // a fresh registry
+    if (!panelTick.isEmpty()) b.ClickPanel(qPrintable(panelTick));
     const std::string before = b.SerialFile();
-    b.Choose("DN-2010");
+    b.Choose(partNumber);
     b.StartRetest();
-    CheckPassedAndNext(b, before, "DN-2010");
+    CheckPassedAndNext(b, before, partNumber);
     QCOMPARE(b.SwitchEnquiries(), 0);  // a full unit's switches are not checked
   }
 
