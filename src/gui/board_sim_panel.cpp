@@ -16,6 +16,7 @@
 #include "gui/passed_form.h"
 #include "gui/qt_text.h"
 #include "gui/widget_place.h"
+#include "link/board_status.h"
 #include "serial/serial_text.h"
 #include "sim/sim_world.h"
 
@@ -24,8 +25,6 @@ namespace {
 constexpr int kGap = 8;
 constexpr int kPassedOverlap = 4;  // the Passed notice overlaps the station window's edge
 constexpr int32_t kSelfTestPassed = 1;
-constexpr int32_t kLiteChecksum = -2;
-constexpr int32_t kNoSerialNumber = -1;
 constexpr int32_t kNoMeterYet = 1;
 constexpr int32_t kSwitch1 = 1;
 constexpr int32_t kSwitch2 = 2;
@@ -211,7 +210,7 @@ void BoardSimPanel::ConnectControls() {
     connect(box, &QCheckBox::toggled, this, [this] { ApplySelfTest(); });
   }
   connect(BlankSerialButton, &QPushButton::clicked, this, [this, &board] {
-    board.Values.SerialNumber = kNoSerialNumber;
+    board.Values.SerialNumber = kNoSerialInCard;
     Refresh();
   });
   connect(RefreshTimer, &QTimer::timeout, this, [this] { Refresh(); });
@@ -257,7 +256,7 @@ void BoardSimPanel::ApplyLinkError(bool on) {
 void BoardSimPanel::Refresh() {
   const BoardSimulator& board = world_.Board;
   const int32_t serial = board.Values.SerialNumber;
-  SerialNumber->setText(serial == kNoSerialNumber ? QString("none") : ToQt(FormatSerial(serial)));
+  SerialNumber->setText(serial == kNoSerialInCard ? QString("none") : ToQt(FormatSerial(serial)));
   const int32_t selfTest = board.Values.SelfTest;
   SelfTest->setText(selfTest == kSelfTestPassed
                         ? QString("passed")
