@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/backends.h"
+#include "gui/board_sim_panel.h"
 #include "gui/main_form.h"
 #include "gui/qt_text.h"
 #include "gui/station_windows.h"
+#include "sim/sim_world.h"
 #include "station/command_line.h"
 #include "station/startup.h"
 #include "station/station.h"
@@ -45,5 +47,11 @@ int main(int argc, char** argv) {
     station.Diag.DiagPrintf("%s", text.c_str());
   };
   windows.MainForm().show();
+  // On the simulated bench the board itself sits beside the station.
+  std::unique_ptr<BoardSimPanel> simPanel;
+  if (backends->simWorld) {
+    simPanel = std::make_unique<BoardSimPanel>(*backends->simWorld);
+    simPanel->ShowBeside(&windows.MainForm());
+  }
   return app.exec();
 }

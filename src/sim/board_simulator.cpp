@@ -47,8 +47,14 @@ void BoardSimulator::OnFrame(uint16_t code, uint32_t value) {
         case lc::MeterStatus: Reply(lc::ReplyCode(value), Values.MeterStatus); return;
         case lc::Checksum: Reply(lc::ReplyCode(value), Values.Checksum); return;
         case lc::Switches: Reply(lc::ReplyCode(value), Values.Switches); return;
-        case lc::SelfTestPassed: ++SelfTestPassedRequests; return;
-        case lc::StartPeripherals: ++StartRequests; return;
+        case lc::SelfTestPassed:
+          ++SelfTestPassedRequests;
+          green_led_ = true;
+          return;
+        case lc::StartPeripherals:
+          ++StartRequests;
+          green_led_ = false;
+          return;
         default: ++UnknownReceived; return;
       }
     case lc::SetSerial:

@@ -67,6 +67,13 @@ class BoardSimulator : public SimSerialPeer {
   // Simulated time passes; delayed answers that are due go out.
   void Advance(int ms);
 
+  // The board's two LEDs as its firmware drives them: the red one flashes
+  // while the firmware runs (a silent board counts as not running), the
+  // green one from request 107 (self test passed) until the board is
+  // started again with request 108.
+  bool RedLedFlashing() const { return !Faults.Silent; }
+  bool GreenLedFlashing() const { return !Faults.Silent && green_led_; }
+
   // What the board has seen.
   bool RecordFrames = true;
   std::vector<Frame> Received;
@@ -100,4 +107,5 @@ class BoardSimulator : public SimSerialPeer {
   uint8_t frame_[6] = {};
   int count_ = 0;
   std::deque<Pending> pending_;
+  bool green_led_ = false;
 };

@@ -132,4 +132,21 @@ TEST_F(BoardSimulatorTest, GarbageByteShiftsTheFrameBoundary) {
   EXPECT_EQ(s.BoardStatus.ReplySeen, 1);
 }
 
+TEST_F(BoardSimulatorTest, GreenLedFlashesFromRequest107UntilTheBoardIsStartedAgain) {
+  Station& s = Programmed();
+  EXPECT_TRUE(world.Board.RedLedFlashing());
+  EXPECT_FALSE(world.Board.GreenLedFlashing());
+  Ask(s, link_code::SelfTestPassed);
+  EXPECT_TRUE(world.Board.GreenLedFlashing());
+  Ask(s, link_code::CardSelfTest);  // other frames leave it flashing
+  EXPECT_TRUE(world.Board.GreenLedFlashing());
+  world.Board.Faults.Silent = true;  // firmware not running: both dark
+  EXPECT_FALSE(world.Board.RedLedFlashing());
+  EXPECT_FALSE(world.Board.GreenLedFlashing());
+  world.Board.Faults.Silent = false;
+  EXPECT_TRUE(world.Board.GreenLedFlashing());
+  Ask(s, link_code::StartPeripherals);
+  EXPECT_FALSE(world.Board.GreenLedFlashing());
+}
+
 }  // namespace
