@@ -10,7 +10,7 @@
 #include "platform/registry.h"
 #include "serial/ser_no_file.h"
 #include "serial/serial_text.h"
-#include "serial/station_registry.h"
+#include "station/station_registry.h"
 #include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
@@ -70,7 +70,7 @@ bool AssignNumber(Station& s) {
 
   // The number is already taken; a registry that refuses it must not make
   // the board take another. The operator is told and the board goes on.
-  if (!s.platform.registry->WriteUserString(kStationRegistryKey, kSerialNumberValue,
+  if (!s.platform.registry->WriteUserString(kStationKey, kSerialNumberValue,
                                             s.LastSerialNumber)) {
     s.Diag.DiagPrintf(
         "Serial %s could not be stored in the registry: this PC will not remember it as its last "

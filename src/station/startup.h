@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "station/startup_failure.h"
+#include "station/station_registry.h"
 
 struct Station;
 
@@ -26,7 +27,3 @@ int MainWindowLeft(int screenWidth);
 // "&Advanced": toggles between the full and the compact window.
 void EngineerButtonClick(Station& s);
 
-constexpr const char* kUsbFlagsKey = "SYSTEM\\CurrentControlSet\\Control\\UsbFlags";
-constexpr const char* kUsbFlagsValue = "IgnoreHWSerNum04036001";
-constexpr const char* kStationKey = "Software\\VostraneLabs\\Rigwell";
-constexpr const char* kSerialNumberValue = "SerialNumber";

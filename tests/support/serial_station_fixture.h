@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "serial/station_registry.h"
+#include "station/station_registry.h"
 #include "support/link_station_fixture.h"
 #include "support/scripted_exclusive_files.h"
 #include "support/temp_dir.h"
@@ -28,7 +28,7 @@ struct SerialStationFixture {
   // The registry's SerialNumber value, or "(none)".
   std::string RegistryValue() {
     std::string v;
-    return f.registry.ReadUserString(kStationRegistryKey, kSerialNumberValue, &v) ==
+    return f.registry.ReadUserString(kStationKey, kSerialNumberValue, &v) ==
                    RegistryRead::Ok
                ? v
                : "(none)";
