@@ -39,11 +39,7 @@ int main(int argc, char** argv) {
     return failure->ExitCode;
   }
   Station& station = windows.GetStation();
-  station.FlashTool =
-      FlashToolPathsFor(line.Board, FromQt(QApplication::applicationDirPath()));
-  backends->Log = [&station](const std::string& text) {
-    station.Diag.DiagPrintf("%s", text.c_str());
-  };
+  AttachStation(*backends, station, line.Board, FromQt(QApplication::applicationDirPath()));
   windows.MainForm().show();
   return app.exec();
 }
