@@ -170,6 +170,7 @@ class NewBoardE2ETest : public ::testing::Test {
   // driven through its download until the row asking for Next, or a
   // failure.
   void ProgramThroughTheFlashRows(const QString& partNumber) {
+    reports.clear();  // an earlier board's
     Choose(partNumber);
     Click("NewButton");
     ASSERT_TRUE(WaitFor([&] { return (ToolRunning() && ToolWindowShown()) || Failed(); },
@@ -275,7 +276,7 @@ TEST_F(NewBoardE2ETest, LiteVariantFailsWithoutStartingTheTool) {
   EXPECT_TRUE(Find<QPushButton>("NewButton")->isVisible());
 }
 
-TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoard) {
+TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoardAndTheNextAttemptGetsThrough) {
   ::setenv("FLASHSIM_RESULT", "errors", 1);
   ASSERT_NO_FATAL_FAILURE(ProgramThroughTheFlashRows("DN-2010"));
   ASSERT_TRUE(Failed());
@@ -289,6 +290,14 @@ TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoard) {
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(ReadAll(dataDir + "/Serial.csv"), serialBefore);
   EXPECT_EQ(backends->simWorld->Board.Values.SerialNumber, -1);
+
+  // The next attempt, with the tool working again, starts a fresh tool and
+  // gets through.
+  ::unsetenv("FLASHSIM_RESULT");
+  ASSERT_NO_FATAL_FAILURE(ProgramThroughTheFlashRows("DN-2010"));
+  ASSERT_TRUE(AtRow(3)) << reports.back();
+  EXPECT_EQ(S().FlashToolState, 2);
+  EXPECT_TRUE(ToolEnded());
 }
 
 }  // namespace
