@@ -115,3 +115,11 @@ FlashToolPaths FlashToolPathsFor(BoardChoice board, const std::string& programDi
   std::filesystem::create_directories(std::filesystem::path(paths.IniPath).parent_path(), ignored);
   return paths;
 }
+
+void AttachStation(Backends& backends, Station& station, BoardChoice board,
+                   const std::string& programDir) {
+  station.FlashTool = FlashToolPathsFor(board, programDir);
+  backends.Log = [&station](const std::string& text) {
+    station.Diag.DiagPrintf("%s", text.c_str());
+  };
+}

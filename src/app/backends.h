@@ -51,3 +51,9 @@ std::unique_ptr<Backends> MakeBackends(BoardChoice board);
 // tool that is built beside the station program, and makes sure the
 // folder of the tool's INI file exists.
 FlashToolPaths FlashToolPathsFor(BoardChoice board, const std::string& programDir);
+
+// Once the station has started over these backends: gives it the flash
+// tool's places for this board choice and sends the backends' own lines
+// to its diagnostic log. The station must outlive the backends' use.
+void AttachStation(Backends& backends, Station& station, BoardChoice board,
+                   const std::string& programDir);

@@ -41,11 +41,7 @@ int main(int argc, char** argv) {
     return failure->ExitCode;
   }
   Station& station = windows.GetStation();
-  station.FlashTool =
-      FlashToolPathsFor(line.Board, FromQt(QApplication::applicationDirPath()));
-  backends->Log = [&station](const std::string& text) {
-    station.Diag.DiagPrintf("%s", text.c_str());
-  };
+  AttachStation(*backends, station, line.Board, FromQt(QApplication::applicationDirPath()));
   windows.MainForm().show();
   // On the simulated bench the board itself sits beside the station.
   std::unique_ptr<BoardSimPanel> simPanel;

@@ -1,0 +1,309 @@
+// A new board from the operator's clicks to the verdict, on the station
+// program's own backends for --board=sim: the real windows, the Linux
+// window automation driving the stand-in flash tool over the accessibility
+// bus, the simulated bench behind the USB chip stage, and the data files,
+// registry file and flash tool files on disk. The action timer runs at its
+// own pace; the test only clicks, answers and watches.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "app/backends.h"
+#include "flashtool/flash_tool_windows.h"
+#include "gui/main_form.h"
+#include "gui/passed_form.h"
+#include "gui/reject_form.h"
+#include "gui/station_windows.h"
+#include "platform/ini_file_access.h"
+#include "platform/linux/atspi_window_automation.h"
+#include "sim/sim_world.h"
+#include "station/engine.h"
+#include "station/station.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kToolStepMs = 150;  // one stage of the stand-in's download
+// Bounds on each phase; a normal run takes a few seconds.
+constexpr int kToolShowsMs = 30000;
+constexpr int kPhaseMs = 90000;
+
+constexpr const char* kTagLine = "Write the failure reason on a reject tag and attach to the board";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class NewBoardE2ETest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dataDir = tmp.File("data");
+    fs::copy(DEMO_DIR, dataDir);
+    fs::create_directories(tmp.File("xdg"));
+    flashDir = tmp.File("flash");
+    settingsPath = flashDir + "/FLASHSimpleSettings.sfp";
+    toolLog = tmp.File("tool.log");
+    ::setenv("XDG_CONFIG_HOME", tmp.File("xdg").c_str(), 1);
+    ::setenv("STATION_FLASH_INI", (flashDir + "/FLASHSimple.ini").c_str(), 1);
+    ::setenv("STATION_FLASH_SETTINGS", settingsPath.c_str(), 1);
+    ::unsetenv("STATION_FLASH_PROGRAM");  // the stand-in beside the program
+    ::setenv("FLASHSIM_LOG", toolLog.c_str(), 1);
+    ::setenv("FLASHSIM_STEP_MS", std::to_string(kToolStepMs).c_str(), 1);
+    for (const char* name : {"FLASHSIM_RESULT", "FLASHSIM_HANG", "FLASHSIM_HANG_MS"}) {
+      ::unsetenv(name);
+    }
+    serialBefore = ReadAll(dataDir + "/Serial.csv");
+
+    backends = MakeBackends(BoardChoice::Sim);
+    ASSERT_TRUE(backends->simWorld);
+    automation = dynamic_cast<AtspiWindowAutomation*>(backends->windows.get());
+    ASSERT_NE(automation, nullptr);
+    ASSERT_TRUE(automation->Available()) << "no accessibility bus";
+
+    windows = std::make_unique<StationWindows>(backends->View());
+    auto failure = windows->Create({tmp.File("station"), {dataDir}});
+    ASSERT_FALSE(failure) << failure->Text;
+    AttachStation(*backends, S(), BoardChoice::Sim, FLASHSIM_DIR);
+    Main().SetMessageBoxHook(
+        [this](const std::string& text, const std::string&, MessageButtons buttons) {
+          boxes.push_back(text);
+          return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+        });
+    // The operator reads the Failed notice's report and closes it.
+    QObject::connect(&failedWatch, &QTimer::timeout, [this] {
+      auto* failed = qobject_cast<TRejectForm*>(QApplication::activeModalWidget());
+      if (!failed || !failed->isVisible()) return;
+      reports.push_back(Find<QPlainTextEdit>("Progress")->toPlainText().toStdString());
+      QTest::mouseClick(failed->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+    });
+    failedWatch.start(20);
+    Main().show();
+  }
+
+  void TearDown() override {
+    failedWatch.stop();
+    bool leftRunning = false;
+    if (automation) {
+      automation->Starter().Reap();
+      for (pid_t child : automation->Starter().Children()) {
+        leftRunning = true;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+      }
+    }
+    windows.reset();
+    backends.reset();
+    EXPECT_FALSE(leftRunning) << "a flash tool process was still running";
+  }
+
+  Station& S() { return windows->GetStation(); }
+  TMainForm& Main() { return windows->MainForm(); }
+  template <class T>
+  T* Find(const char* name) {
+    return Main().findChild<T*>(name);
+  }
+  QString Text(const char* label) { return Find<QLabel>(label)->text(); }
+  void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
+
+  void Choose(const QString& partNumber) {
+    auto* list = Find<QComboBox>("SelConfig");
+    const int index = list->findText(partNumber);
+    ASSERT_GE(index, 0) << partNumber.toStdString();
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+  }
+
+  // Lets the station run until done() or the bound.
+  bool WaitFor(const std::function<bool()>& done, int boundMs) {
+    return QTest::qWaitFor(done, boundMs);
+  }
+  bool AtRow(int row) { return S().CurrentStage == &NewBoardSequence[row]; }
+  bool Failed() { return !reports.empty(); }
+
+  // The stand-in's main window, seen over the accessibility bus as the
+  // station sees it.
+  bool ToolWindowShown() {
+    bool found = false;
+    automation->EnumTopLevel([&](WindowHandle w) {
+      found = WindowTextMatches(automation->GetText(w, kWindowTextChars), "FLASHSimple *");
+      return !found;
+    });
+    return found;
+  }
+  bool ToolRunning() {
+    automation->Starter().Reap();
+    return !automation->Starter().Children().empty();
+  }
+  bool ToolEnded() {
+    return WaitFor([&] { return !ToolRunning(); }, 10000);
+  }
+
+  std::string ToolLog() { return ReadAll(toolLog); }
+  std::string ImageInSettings() {
+    IniFileAccess ini;
+    return ini.ReadString(settingsPath, "SETTINGS", "FLASHFile", "");
+  }
+
+  // Program clicked with the variant chosen; the stand-in shows up and is
+  // driven through its download until the row asking for Next, or a
+  // failure.
+  void ProgramThroughTheFlashRows(const QString& partNumber) {
+    reports.clear();  // an earlier board's
+    Choose(partNumber);
+    Click("NewButton");
+    ASSERT_TRUE(WaitFor([&] { return (ToolRunning() && ToolWindowShown()) || Failed(); },
+                        kToolShowsMs))
+        << ToolLog();
+    ASSERT_FALSE(Failed()) << reports.back();
+    ASSERT_TRUE(WaitFor([&] { return !AtRow(1) && !AtRow(2); }, kPhaseMs)) << ToolLog();
+  }
+
+  // The Failed notice's report as the operator reads it in the main window.
+  static std::string Report(const std::string& reason) {
+    return "Failure reason is: " + reason + kTagLine;
+  }
+
+  TempDir tmp;
+  std::string dataDir, flashDir, settingsPath, toolLog, serialBefore;
+  std::unique_ptr<Backends> backends;
+  AtspiWindowAutomation* automation = nullptr;
+  std::unique_ptr<StationWindows> windows;
+  QTimer failedWatch;
+  std::vector<std::string> reports;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(NewBoardE2ETest, UsbPoweredBoardIsProgrammedTestedAndNumbered) {
+  ASSERT_NO_FATAL_FAILURE(ProgramThroughTheFlashRows("DN-2010"));
+  ASSERT_TRUE(AtRow(3)) << (Failed() ? reports.back() : ToolLog());
+
+  // The tool programmed the variant's image and was closed.
+  EXPECT_EQ(S().FlashToolState, 2);
+  EXPECT_EQ(ImageInSettings(), S().Selected().FirmwarePath);
+  EXPECT_TRUE(fs::equivalent(ImageInSettings(), dataDir + "/kelpausb.a37"));
+  const std::string log = ToolLog();
+  EXPECT_NE(log.find("arguments 0"), std::string::npos) << log;
+  EXPECT_NE(log.find("image " + S().Selected().FirmwarePath + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("result ok"), std::string::npos) << log;
+  EXPECT_NE(log.find("exit"), std::string::npos) << log;
+  EXPECT_TRUE(ToolEnded());
+
+  // The operator removes the programming lead and clicks Next.
+  EXPECT_EQ(Text("Comment"), QString("Start & test the board"));
+  EXPECT_TRUE(Find<QPlainTextEdit>("Progress")->toPlainText().startsWith(
+      "1. Remove the programming lead.\n"));
+  ASSERT_TRUE(Find<QPushButton>("NextButton")->isEnabled());
+  Click("NextButton");
+  ASSERT_TRUE(WaitFor([&] { return AtRow(12) || Failed(); }, kPhaseMs));
+  ASSERT_FALSE(Failed()) << reports.back();
+
+  // Passed: the notice, the result line, the number on the panel, in the
+  // file and in this PC's registry file.
+  TPassedForm* passed = windows->PassedForm();
+  EXPECT_TRUE(passed->isVisible());
+  EXPECT_EQ(passed->findChild<QLabel*>("Label")->text(), QString("Board has passed all tests"));
+  EXPECT_EQ(Text("Comment"), QString("Kelpa board finished. S/W version 3.1.0.12."));
+  EXPECT_EQ(Text("SerNo"), QString("000005"));
+  EXPECT_EQ(Find<QLabel>("SerNo")->palette().color(QPalette::Window), QColor(255, 255, 255));
+  EXPECT_EQ(Find<QLabel>("SerNo")->toolTip(), QString("serial number written to card"));
+  EXPECT_EQ(Text("LastSerNo"), QString("000005"));
+  const std::string serial = ReadAll(dataDir + "/Serial.csv");
+  ASSERT_EQ(serial.compare(0, serialBefore.size(), serialBefore), 0) << serial;
+  const std::string added = serial.substr(serialBefore.size());
+  EXPECT_TRUE(std::regex_match(added, std::regex("000005,\\d\\d.\\d\\d.\\d\\d,DN-2010\r?\n")))
+      << added;
+  const std::string registry = ReadAll(tmp.File("xdg") + "/dornick-station/registry.ini");
+  EXPECT_NE(registry.find("SerialNumber=000005"), std::string::npos) << registry;
+  EXPECT_EQ(backends->simWorld->Board.Values.SerialNumber, 5);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+  // Next: back to the first row for the next board.
+  Click("NextButton");
+  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  EXPECT_FALSE(passed->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("NewButton")->isVisible());
+  EXPECT_EQ(Text("SerNo"), QString("Auto"));
+  EXPECT_TRUE(reports.empty());
+}
+
+// The bench holds a USB-powered board: a 12 V variant gets its own image
+// downloaded, then the USB chip tells the two apart.
+TEST_F(NewBoardE2ETest, TwelveVoltVariantOnTheUsbPoweredBenchFailsAtTheChipCheck) {
+  ASSERT_NO_FATAL_FAILURE(ProgramThroughTheFlashRows("DN-2012"));
+  ASSERT_TRUE(AtRow(3)) << (Failed() ? reports.back() : ToolLog());
+  EXPECT_TRUE(fs::equivalent(ImageInSettings(), dataDir + "/kelpa12v.a37"));
+  EXPECT_TRUE(ToolEnded());
+  Click("NextButton");
+  ASSERT_TRUE(WaitFor([&] { return Failed(); }, kPhaseMs));
+  EXPECT_EQ(reports.back(), Report("USB Powered or Lite device attached\n"));
+  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  EXPECT_EQ(ReadAll(dataDir + "/Serial.csv"), serialBefore);
+}
+
+TEST_F(NewBoardE2ETest, LiteVariantFailsWithoutStartingTheTool) {
+  Choose("DN-2030");
+  Click("NewButton");
+  ASSERT_TRUE(WaitFor([&] { return Failed(); }, kPhaseMs));
+  EXPECT_EQ(reports.back(), Report("Can't program Dornick Lite\n"));
+  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_TRUE(automation->Starter().Children().empty());
+  EXPECT_FALSE(fs::exists(toolLog));
+  EXPECT_FALSE(fs::exists(settingsPath));
+  EXPECT_EQ(S().FlashToolState, 0);
+  EXPECT_TRUE(Find<QPushButton>("NewButton")->isVisible());
+}
+
+TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoardAndTheNextAttemptGetsThrough) {
+  ::setenv("FLASHSIM_RESULT", "errors", 1);
+  ASSERT_NO_FATAL_FAILURE(ProgramThroughTheFlashRows("DN-2010"));
+  ASSERT_TRUE(Failed());
+  EXPECT_EQ(reports.back(),
+            Report("The Firmware could not be loaded onto the unit.\n\nCheck that leads are "
+                   "correctly plugged in, and then\n"));
+  EXPECT_EQ(S().FlashToolState, 3);
+  EXPECT_NE(ToolLog().find("result errors"), std::string::npos) << ToolLog();
+  EXPECT_TRUE(ToolEnded());
+  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  EXPECT_EQ(reports.size(), 1u);
+  EXPECT_EQ(ReadAll(dataDir + "/Serial.csv"), serialBefore);
+  EXPECT_EQ(backends->simWorld->Board.Values.SerialNumber, -1);
+
+  // The next attempt, with the tool working again, starts a fresh tool and
+  // gets through.
+  ::unsetenv("FLASHSIM_RESULT");
+  ASSERT_NO_FATAL_FAILURE(ProgramThroughTheFlashRows("DN-2010"));
+  ASSERT_TRUE(AtRow(3)) << reports.back();
+  EXPECT_EQ(S().FlashToolState, 2);
+  EXPECT_TRUE(ToolEnded());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
