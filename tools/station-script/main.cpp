@@ -13,6 +13,7 @@
 
 #include "scenario.h"
 #include "script_run.h"
+#include "stdout_capture.h"
 #include "transcript.h"
 
 namespace {
@@ -56,10 +57,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  StdoutCapture capture;
   Transcript transcript(quiet);
+  transcript.UseCapture(&capture);
   const std::string dir = std::filesystem::absolute(path).parent_path().string();
   ScriptRun run(transcript, dir, argv[0]);
   run.GetBench().KeepFiles = keep;
   if (keep) transcript.Say("temporary folder: " + run.GetBench().TempRoot());
-  return run.Execute(steps);
+  const int status = run.Execute(steps);
+  transcript.TakeStray();
+  return status;
 }

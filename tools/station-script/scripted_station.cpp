@@ -139,6 +139,7 @@ std::string Verdict(const BoardRun& run) {
 }  // namespace
 
 void ScriptedStation::Observe() {
+  transcript_.TakeStray();
   view_.Flush();
   if (openRun_ < 0 || station_->NextPressed) return;
   BoardRun& run = runs_[static_cast<size_t>(openRun_)];

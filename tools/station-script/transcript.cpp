@@ -4,6 +4,26 @@
 #include <cstdio>
 
 #include "script_text.h"
+#include "stdout_capture.h"
+
+void Transcript::UseCapture(StdoutCapture* capture) {
+  capture_ = capture;
+  out_ = capture ? capture->Output() : stdout;
+}
+
+void Transcript::TakeStray() {
+  if (!capture_) return;
+  for (const std::string& piece : capture_->Take()) {
+    entries_.push_back("stdout: " + piece);
+    if (!quiet_) Print(entries_.back());
+  }
+}
+
+void Transcript::Print(const std::string& entry) {
+  const double seconds = now_ ? static_cast<double>(*now_) / 1000.0 : 0.0;
+  std::fprintf(out_, "%9.3f  %s\n", seconds, Escape(entry).c_str());
+  std::fflush(out_);
+}
 
 void Transcript::AddAlias(const std::string& path, const std::string& alias) {
   if (path.empty()) return;
@@ -27,18 +47,18 @@ std::string Transcript::Aliased(const std::string& text) const {
 }
 
 void Transcript::Add(const std::string& kind, const std::string& text, bool important) {
+  TakeStray();
   const std::string entry = kind + ": " + Aliased(text);
   entries_.push_back(entry);
   if (quiet_ && !important) return;
-  const double seconds = now_ ? static_cast<double>(*now_) / 1000.0 : 0.0;
-  std::printf("%9.3f  %s\n", seconds, Escape(entry).c_str());
-  std::fflush(stdout);
+  Print(entry);
 }
 
 void Transcript::Say(const std::string& line, bool matters) {
+  TakeStray();
   if (quiet_ && !matters) return;
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  std::fprintf(out_, "%s\n", line.c_str());
+  std::fflush(out_);
 }
 
 bool Transcript::Has(const std::string& entry) const {

@@ -5,13 +5,22 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
+class StdoutCapture;
+
 class Transcript {
  public:
   explicit Transcript(bool quiet) : quiet_(quiet) {}
+
+  // Prints to the capture's output, and shows what the station printed on
+  // its standard output as "stdout" entries ahead of each entry.
+  void UseCapture(StdoutCapture* capture);
+  // Shows what the station printed since the last entry.
+  void TakeStray();
 
   // The simulated clock the time column shows.
   void SetTime(const int64_t* nowMs) { now_ = nowMs; }
@@ -30,7 +39,11 @@ class Transcript {
   const std::vector<std::string>& Entries() const { return entries_; }
 
  private:
+  void Print(const std::string& entry);
+
   bool quiet_;
+  StdoutCapture* capture_ = nullptr;
+  FILE* out_ = stdout;
   const int64_t* now_ = nullptr;
   std::vector<std::pair<std::string, std::string>> aliases_;
   std::vector<std::string> entries_;
