@@ -21,8 +21,11 @@ struct Finding {
 
 using Check = std::function<Finding(ScriptRun&)>;
 
-Finding Equal(const std::string& actual, const std::string& expected) {
-  return {actual == expected, "\"" + Escape(actual) + "\""};
+// Texts are compared as the transcript shows them: the temporary copy of
+// the data directory as <data>.
+Finding Same(ScriptRun& r, const std::string& actual, const std::string& expected) {
+  const std::string shown = r.Out().Aliased(actual);
+  return {shown == expected, "\"" + Escape(shown) + "\""};
 }
 
 std::vector<std::string> FileLines(const std::string& path, bool* readable) {
@@ -79,7 +82,7 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
     *check = [reason, text](ScriptRun& r) -> Finding {
       const auto& failure = r.Scripted().LastFailure();
       if (!failure) return {false, "no Failed window was shown"};
-      return Equal(reason ? failure->reason : failure->report, text);
+      return Same(r, reason ? failure->reason : failure->report, text);
     };
     return true;
   }
@@ -106,7 +109,7 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
       if (!last)
         return {static_cast<int64_t>(lines.size()) == count, std::to_string(lines.size()) + " lines"};
       if (lines.empty()) return {false, "an empty file"};
-      return Equal(lines.back(), text);
+      return Same(r, lines.back(), text);
     };
     return true;
   }
@@ -119,7 +122,7 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
       switch (r.GetBench().ActiveRegistry().ReadUserString(kStationRegistryKey,
                                                            kSerialNumberValue, &value)) {
         case RegistryRead::Ok:
-          return absent ? Finding{false, "\"" + Escape(value) + "\""} : Equal(value, text);
+          return absent ? Finding{false, "\"" + Escape(value) + "\""} : Same(r, value, text);
         case RegistryRead::KeyMissing: return {absent, "the key is missing"};
         case RegistryRead::ValueMissing: return {absent, "the value is missing"};
         case RegistryRead::NotString: return {absent, "the value is not a string"};
@@ -137,7 +140,7 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
       const ScriptView& v = r.View();
       const std::string actual =
           part == 0 ? v.SerNoCaption() : part == 1 ? ColorName(v.SerNoColor()) : v.SerNoHint();
-      return Equal(actual, text);
+      return Same(r, actual, text);
     };
     return true;
   }
@@ -145,10 +148,10 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
       what == "instruction") {
     if (!args.Text(&text, "text")) return false;
     *check = [what, text](ScriptRun& r) -> Finding {
-      if (what == "last-serno") return Equal(r.View().LastSerNoCaption(), text);
-      if (what == "final-stage-text") return Equal(r.GetStation().FinalStageText, text);
-      if (what == "title") return Equal(r.View().Title(), text);
-      return Equal(r.View().Progress(), text);
+      if (what == "last-serno") return Same(r, r.View().LastSerNoCaption(), text);
+      if (what == "final-stage-text") return Same(r, r.GetStation().FinalStageText, text);
+      if (what == "title") return Same(r, r.View().Title(), text);
+      return Same(r, r.View().Progress(), text);
     };
     return true;
   }
@@ -168,7 +171,7 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
     *check = [text](ScriptRun& r) -> Finding {
       const auto& failure = r.StartupFailed();
       if (!failure) return {false, "the station started"};
-      return Equal(failure->Text, text);
+      return Same(r, failure->Text, text);
     };
     return true;
   }

@@ -59,10 +59,9 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
     if (openRun_ >= 0) runs_[static_cast<size_t>(openRun_)].passed = true;
   };
 
-  if (auto failure = FormCreate(s, StartupArguments{programPath, {dataDir}})) {
-    view_.Flush();
-    return failure;
-  }
+  // A station that does not start never shows its window: only the
+  // message box of the failure is seen.
+  if (auto failure = FormCreate(s, StartupArguments{programPath, {dataDir}})) return failure;
 
   // At equal times the link is polled before the engine steps, so a step
   // sees every reply that has arrived.
