@@ -106,12 +106,18 @@ TEST(ScriptTextTest, Int32Values) {
     bool ok;
     int32_t value;
   } cases[] = {
-      {"0x0301000C", true, 0x0301000C}, {"-2", true, -2},
-      {"0xFFFFFFFF", true, -1},         {"4294967295", true, -1},
-      {"-2147483648", true, INT32_MIN}, {"4294967296", false, 0},
-      {"-2147483649", false, 0},        {"12ab", false, 0},
-      {"", false, 0},                   {"0x", false, 0},
-      {"-", false, 0},                  {"0x12", true, 18},
+      {"0x0301000C", true, 0x0301000C},
+      {"-2", true, -2},
+      {"0xFFFFFFFF", true, -1},
+      {"4294967295", true, -1},
+      {"-2147483648", true, INT32_MIN},
+      {"4294967296", false, 0},
+      {"-2147483649", false, 0},
+      {"12ab", false, 0},
+      {"", false, 0},
+      {"0x", false, 0},
+      {"-", false, 0},
+      {"0x12", true, 18},
   };
   for (const auto& c : cases) {
     int32_t value = 7;
@@ -177,11 +183,12 @@ TEST(ParseScenarioTest, EveryBadLineIsReportedWithItsNumberAndNothingIsKept) {
 TEST(ReasonOfReportTest, TheReasonIsRecoveredFromTheReport) {
   const std::string closing = "Write the failure reason on a reject tag and attach to the board";
   EXPECT_EQ(ReasonOfReport("Failure reason is: No hopper\r\n" + closing, 1), "No hopper\r\n");
-  EXPECT_EQ(ReasonOfReport("Failure reason is: Kelpa board internal self test failure\r\n"
-                           "  Code 12 returned\r\n  - Memory fail\r\n  - ccTalk interface fail\r\n" +
-                               closing,
-                           0x12),
-            "");
+  EXPECT_EQ(
+      ReasonOfReport("Failure reason is: Kelpa board internal self test failure\r\n"
+                     "  Code 12 returned\r\n  - Memory fail\r\n  - ccTalk interface fail\r\n" +
+                         closing,
+                     0x12),
+      "");
   const std::string reason = "USB link failed during test\r\n";
   EXPECT_EQ(ReasonOfReport(FailureReportText(reason, 0x80) + closing, 0x80), reason);
   EXPECT_EQ(ReasonOfReport(FailureReportText("  Unknown software loaded\r\n", 0) + closing, 0),

@@ -357,9 +357,9 @@ bool LockSerialCommand(LineArgs& args, Step& step) {
   step.run = [ms](ScriptRun& r) {
     std::string error;
     if (!r.GetBench().LockSerial(ms, &error)) return r.Error(error);
-    r.Out().Add("bench", ms < 0 ? std::string("another station holds Serial.csv")
-                                : "another station holds Serial.csv for " + std::to_string(ms) +
-                                      " ms");
+    r.Out().Add("bench",
+                ms < 0 ? std::string("another station holds Serial.csv")
+                       : "another station holds Serial.csv for " + std::to_string(ms) + " ms");
     return true;
   };
   return true;

@@ -107,7 +107,8 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
       const auto lines = FileLines(r.GetBench().SerialFilePath(), &readable);
       if (!readable) return {false, "Serial.csv cannot be read"};
       if (!last)
-        return {static_cast<int64_t>(lines.size()) == count, std::to_string(lines.size()) + " lines"};
+        return {static_cast<int64_t>(lines.size()) == count,
+                std::to_string(lines.size()) + " lines"};
       if (lines.empty()) return {false, "an empty file"};
       return Same(r, lines.back(), text);
     };
@@ -119,13 +120,16 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
     *phase = Phase::Anytime;
     *check = [absent, text](ScriptRun& r) -> Finding {
       std::string value;
-      switch (r.GetBench().ActiveRegistry().ReadUserString(kStationRegistryKey,
-                                                           kSerialNumberValue, &value)) {
+      switch (r.GetBench().ActiveRegistry().ReadUserString(kStationRegistryKey, kSerialNumberValue,
+                                                           &value)) {
         case RegistryRead::Ok:
           return absent ? Finding{false, "\"" + Escape(value) + "\""} : Same(r, value, text);
-        case RegistryRead::KeyMissing: return {absent, "the key is missing"};
-        case RegistryRead::ValueMissing: return {absent, "the value is missing"};
-        case RegistryRead::NotString: return {absent, "the value is not a string"};
+        case RegistryRead::KeyMissing:
+          return {absent, "the key is missing"};
+        case RegistryRead::ValueMissing:
+          return {absent, "the value is missing"};
+        case RegistryRead::NotString:
+          return {absent, "the value is not a string"};
       }
       return {false, "?"};
     };
@@ -138,8 +142,9 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
       return false;
     *check = [part, text](ScriptRun& r) -> Finding {
       const ScriptView& v = r.View();
-      const std::string actual =
-          part == 0 ? v.SerNoCaption() : part == 1 ? ColorName(v.SerNoColor()) : v.SerNoHint();
+      const std::string actual = part == 0   ? v.SerNoCaption()
+                                 : part == 1 ? ColorName(v.SerNoColor())
+                                             : v.SerNoHint();
       return Same(r, actual, text);
     };
     return true;

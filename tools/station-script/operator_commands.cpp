@@ -171,8 +171,8 @@ bool SwitchCommand(LineArgs& args, Step& step) {
     int32_t& switches = r.GetBench().World.Board.Values.Switches;
     const int32_t bit = which == 0 ? 1 : 2;
     switches = action == 0 ? (switches | bit) : (switches & ~bit);
-    Say(r, std::string(action == 0 ? "presses" : "releases") + " switch " +
-               std::to_string(which + 1));
+    Say(r,
+        std::string(action == 0 ? "presses" : "releases") + " switch " + std::to_string(which + 1));
     return true;
   };
   return true;

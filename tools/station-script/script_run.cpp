@@ -11,7 +11,9 @@ ScriptRun::ScriptRun(Transcript& transcript, std::string scenarioDir, std::strin
       view_(transcript) {
   transcript_.SetTime(&bench_.Clock.NowMs);
   transcript_.AddAlias(bench_.TempRoot(), "<temp>");
-  bench_.OnLockExpired = [this] { transcript_.Add("bench", "the other station lets go of Serial.csv"); };
+  bench_.OnLockExpired = [this] {
+    transcript_.Add("bench", "the other station lets go of Serial.csv");
+  };
 }
 
 ScriptRun::~ScriptRun() {
@@ -85,8 +87,7 @@ int ScriptRun::Execute(const std::vector<Step>& steps) {
   }
   current_ = nullptr;
   if (!errored_ && !view_.YesNoAnswers.empty()) {
-    Error(std::to_string(view_.YesNoAnswers.size()) +
-          " queued answer(s) were never asked for");
+    Error(std::to_string(view_.YesNoAnswers.size()) + " queued answer(s) were never asked for");
   }
   if (errored_) return 2;
   if (failedExpectations_ > 0) {

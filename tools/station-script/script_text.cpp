@@ -6,10 +6,18 @@ std::string Escape(const std::string& raw) {
   std::string out;
   for (unsigned char c : raw) {
     switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (c < 0x20 || c == 0x7F) {
           char hex[8];
@@ -44,11 +52,21 @@ bool Unescape(const std::string& written, std::string* raw, std::string* error) 
       return false;
     }
     switch (written[i]) {
-      case 'r': *raw += '\r'; break;
-      case 'n': *raw += '\n'; break;
-      case 't': *raw += '\t'; break;
-      case '\\': *raw += '\\'; break;
-      case '"': *raw += '"'; break;
+      case 'r':
+        *raw += '\r';
+        break;
+      case 'n':
+        *raw += '\n';
+        break;
+      case 't':
+        *raw += '\t';
+        break;
+      case '\\':
+        *raw += '\\';
+        break;
+      case '"':
+        *raw += '"';
+        break;
       case 'x': {
         const int high = i + 1 < written.size() ? HexDigit(written[i + 1]) : -1;
         const int low = i + 2 < written.size() ? HexDigit(written[i + 2]) : -1;

@@ -57,8 +57,8 @@ void ScriptView::Flush() {
   if (all || now_.progress != before.progress) transcript_.Add("instruction", now_.progress);
   if (all || now_.serNoCaption != before.serNoCaption || now_.serNoHint != before.serNoHint ||
       !(now_.serNoColor == before.serNoColor)) {
-    transcript_.Add("serno", now_.serNoCaption + " | " + ColorName(now_.serNoColor) + " | " +
-                                 now_.serNoHint);
+    transcript_.Add(
+        "serno", now_.serNoCaption + " | " + ColorName(now_.serNoColor) + " | " + now_.serNoHint);
   }
   if (all || now_.lastSerNo != before.lastSerNo) transcript_.Add("last serno", now_.lastSerNo);
   shown_ = now_;

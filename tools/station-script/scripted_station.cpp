@@ -121,8 +121,8 @@ bool ScriptedStation::WaitingForNext() const {
 
 std::string ScriptedStation::Position() const {
   const Station& s = *station_;
-  const bool retest = s.CurrentStage >= RetestSequence &&
-                      s.CurrentStage < RetestSequence + kRetestRows;
+  const bool retest =
+      s.CurrentStage >= RetestSequence && s.CurrentStage < RetestSequence + kRetestRows;
   const StageEntry* table = retest ? RetestSequence : NewBoardSequence;
   return "row " + std::to_string(s.CurrentStage - table) + " of the " +
          (retest ? "retest" : "new board") + " sequence, \"" + view_.Title() + "\"";

@@ -39,8 +39,7 @@ class ScriptedStation {
 
   // Creates the main window's state over the data directory. The message
   // the program would show before ending, or nothing when it runs.
-  std::optional<StartupFailure> Start(const std::string& programPath,
-                                      const std::string& dataDir);
+  std::optional<StartupFailure> Start(const std::string& programPath, const std::string& dataDir);
 
   Station& Get() { return *station_; }
 

@@ -37,8 +37,8 @@ bool RegistryCommand(LineArgs& args, Step& step) {
       std::string value;
       if (!args.Text(&value, "value")) return false;
       step.run = [value](ScriptRun& r) {
-        if (!r.GetBench().ActiveRegistry().WriteUserString(kStationRegistryKey,
-                                                           kSerialNumberValue, value))
+        if (!r.GetBench().ActiveRegistry().WriteUserString(kStationRegistryKey, kSerialNumberValue,
+                                                           value))
           return r.Error("the registry did not take the value");
         r.Out().Add("bench", "registry SerialNumber = \"" + value + "\"");
         return true;
@@ -69,7 +69,7 @@ bool RegistryCommand(LineArgs& args, Step& step) {
         Bench& b = r.GetBench();
         if (!b.MemoryReg.UserKeys.empty())
           return r.Error("\"registry file\" must come before the registry's other settings");
-        const std::string file = path.empty() ? b.TempRoot() + "/registry.ini"
+        const std::string file = path.empty()     ? b.TempRoot() + "/registry.ini"
                                  : path[0] == '/' ? path
                                                   : b.TempRoot() + "/" + path;
         b.FileReg = std::make_unique<FileRegistry>(file);
