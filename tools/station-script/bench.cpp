@@ -1,0 +1,108 @@
+#include "bench.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+Bench::Bench() {
+  std::error_code ec;
+  std::string base = (fs::temp_directory_path(ec) / "station-script-XXXXXX").string();
+  std::vector<char> name(base.begin(), base.end());
+  name.push_back('\0');
+  if (!ec && mkdtemp(name.data()) != nullptr) tempRoot_ = name.data();
+
+  // The station's sleeps (file retries, recovery waits) move the hold of
+  // the file as well as the board's time.
+  Clock.OnSleep = [this](int) { TimeMoved(); };
+  World.AttachClock(Clock);
+}
+
+Bench::~Bench() {
+  UnlockSerial();
+  Clock.OnSleep = nullptr;
+  if (!tempRoot_.empty() && !KeepFiles) {
+    std::error_code ignored;
+    fs::remove_all(tempRoot_, ignored);
+  }
+}
+
+Registry& Bench::ActiveRegistry() {
+  if (FileReg) return *FileReg;
+  return MemoryReg;
+}
+
+Platform Bench::MakePlatform() {
+  Platform p;
+  p.clock = &Clock;
+  p.registry = &ActiveRegistry();
+  p.sharedMemory = &SharedMemory;
+  p.exclusiveFiles = &Files;
+  p.deviceNodes = &World.Nodes;
+  p.ftDriver = &World.Driver();
+  return p;
+}
+
+bool Bench::CopyDataDir(const std::string& from, std::string* error) {
+  if (tempRoot_.empty()) {
+    *error = "no temporary folder could be made";
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(from, ec)) {
+    *error = "the data directory " + from + " does not exist";
+    return false;
+  }
+  const std::string to = tempRoot_ + "/data";
+  fs::remove_all(to, ec);
+  fs::copy(from, to, fs::copy_options::recursive, ec);
+  if (ec) {
+    *error = "copying " + from + " to " + to + ": " + ec.message();
+    return false;
+  }
+  dataDir_ = to;
+  return true;
+}
+
+bool Bench::LockSerial(int64_t forMs, std::string* error) {
+  if (dataDir_.empty()) {
+    *error = "no data directory yet";
+    return false;
+  }
+  if (lockFd_ >= 0) {
+    *error = "the serial number file is already held";
+    return false;
+  }
+  const int fd = Files.OpenExclusive(SerialFilePath());
+  if (fd < 0) {
+    *error = "the serial number file could not be opened exclusively";
+    return false;
+  }
+  lockFd_ = fd;
+  lockUntil_ = forMs < 0 ? -1 : Clock.NowMs + forMs;
+  return true;
+}
+
+bool Bench::UnlockSerial() {
+  if (lockFd_ < 0) return false;
+  ::close(lockFd_);
+  lockFd_ = -1;
+  lockUntil_ = -1;
+  return true;
+}
+
+void Bench::MoveTime(int64_t ms) {
+  Clock.NowMs += ms;
+  World.Advance(static_cast<int>(ms));
+  TimeMoved();
+}
+
+void Bench::TimeMoved() {
+  if (lockFd_ >= 0 && lockUntil_ >= 0 && Clock.NowMs >= lockUntil_) {
+    UnlockSerial();
+    if (OnLockExpired) OnLockExpired();
+  }
+}

@@ -1,0 +1,66 @@
+// The simulated bench the scripted station runs on: the clock, the FTDI
+// bus with the board behind it, the registry, the shared memory, the real
+// exclusive opens of this system on a temporary copy of the data
+// directory, and a second opener that can hold the serial number file.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/linux/exclusive_files.h"
+#include "platform/linux/file_registry.h"
+#include "platform/platform.h"
+#include "platform/sim/memory_registry.h"
+#include "platform/sim/memory_shared_memory.h"
+#include "platform/sim/sim_clock.h"
+#include "sim/sim_world.h"
+
+class Bench {
+ public:
+  Bench();
+  // Lets go of the serial number file and removes the temporary folder
+  // (unless KeepFiles).
+  ~Bench();
+  Bench(const Bench&) = delete;
+  Bench& operator=(const Bench&) = delete;
+
+  SimClock Clock;
+  SimWorld World;
+  MemoryRegistry MemoryReg;
+  std::unique_ptr<FileRegistry> FileReg;  // in place of MemoryReg when set
+  MemorySharedMemory SharedMemory;
+  LinuxExclusiveFiles Files;
+  bool KeepFiles = false;
+
+  Registry& ActiveRegistry();
+  Platform MakePlatform();
+
+  // The temporary folder of this run ("" when it could not be made).
+  const std::string& TempRoot() const { return tempRoot_; }
+  // Copies a data directory into the temporary folder as its "data".
+  bool CopyDataDir(const std::string& from, std::string* error);
+  const std::string& DataDir() const { return dataDir_; }
+  std::string SerialFilePath() const { return dataDir_ + "/Serial.csv"; }
+
+  // Opens Serial.csv exclusively as another station would, for forMs of
+  // simulated time (or until UnlockSerial when forMs < 0).
+  bool LockSerial(int64_t forMs, std::string* error);
+  bool UnlockSerial();  // false when it was not held
+  bool SerialLocked() const { return lockFd_ >= 0; }
+  // Told when the hold ends by itself.
+  std::function<void()> OnLockExpired;
+
+  // Simulated time passes while the station does not sleep (between its
+  // timer events): the board's time and the hold of the file move on.
+  void MoveTime(int64_t ms);
+
+ private:
+  void TimeMoved();
+
+  std::string tempRoot_;
+  std::string dataDir_;
+  int lockFd_ = -1;
+  int64_t lockUntil_ = -1;  // -1: until unlocked
+};

@@ -1,0 +1,203 @@
+// expect [not] <what> ...: the checks that make a scenario a test. Each
+// compares one thing the station left with the scenario's text; "not"
+// turns the check round.
+#include <fstream>
+#include <sstream>
+
+#include "scenario.h"
+#include "script_run.h"
+#include "script_text.h"
+#include "serial/station_registry.h"
+#include "station/station.h"
+#include "transcript.h"
+
+namespace {
+
+// What a check found: whether it holds, and what was there.
+struct Finding {
+  bool holds;
+  std::string found;
+};
+
+using Check = std::function<Finding(ScriptRun&)>;
+
+// Texts are compared as the transcript shows them: the temporary copy of
+// the data directory as <data>.
+Finding Same(ScriptRun& r, const std::string& actual, const std::string& expected) {
+  const std::string shown = r.Out().Aliased(actual);
+  return {shown == expected, "\"" + Escape(shown) + "\""};
+}
+
+std::vector<std::string> FileLines(const std::string& path, bool* readable) {
+  std::ifstream in(path, std::ios::binary);
+  *readable = static_cast<bool>(in);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  std::vector<std::string> lines;
+  std::string text = bytes.str();
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    if (end == std::string::npos) break;
+    from = end + 1;
+  }
+  return lines;
+}
+
+std::string RunVerdict(const BoardRun& run) {
+  if (run.failed) return "board " + std::to_string(run.number) + " failed";
+  if (run.passed) return "board " + std::to_string(run.number) + " passed";
+  return "board " + std::to_string(run.number) + " had no verdict";
+}
+
+const BoardRun* LastEndedRun(ScriptRun& r) {
+  const auto& runs = r.Scripted().Runs();
+  for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+    if (it->ended) return &*it;
+  return nullptr;
+}
+
+// Parses what follows "expect [not]" into a check and the phase it needs.
+bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* phase) {
+  std::string text;
+  *phase = Phase::Station;
+  if (what == "verdict") {
+    int verdict = 0;
+    if (!args.Choice({"passed", "failed"}, &verdict, "verdict")) return false;
+    *check = [verdict](ScriptRun& r) -> Finding {
+      const BoardRun* run = LastEndedRun(r);
+      if (!run) return {false, "no board run has ended"};
+      const bool holds = verdict == 0 ? run->passed && !run->failed : run->failed;
+      return {holds, RunVerdict(*run) +
+                         (run->failed ? " with \"" + Escape(run->reason) + "\"" : std::string())};
+    };
+    return true;
+  }
+  if (what == "failure" || what == "report") {
+    if (!args.Text(&text, "text")) return false;
+    const bool reason = what == "failure";
+    *check = [reason, text](ScriptRun& r) -> Finding {
+      const auto& failure = r.Scripted().LastFailure();
+      if (!failure) return {false, "no Failed window was shown"};
+      return Same(r, reason ? failure->reason : failure->report, text);
+    };
+    return true;
+  }
+  if (what == "transcript" || what == "log") {
+    if (!args.Text(&text, "text")) return false;
+    *phase = Phase::Anytime;
+    const std::string entry = what == "log" ? "log: " + text : text;
+    *check = [entry](ScriptRun& r) -> Finding {
+      const bool present = r.Out().Has(entry);
+      return {present, present ? "present" : "absent"};
+    };
+    return true;
+  }
+  if (what == "serial-last" || what == "serial-lines") {
+    const bool last = what == "serial-last";
+    int64_t count = 0;
+    if (last ? !args.Text(&text, "line") : !args.Count(1000000000, &count, "line count"))
+      return false;
+    *phase = Phase::Anytime;
+    *check = [last, text, count](ScriptRun& r) -> Finding {
+      bool readable = false;
+      const auto lines = FileLines(r.GetBench().SerialFilePath(), &readable);
+      if (!readable) return {false, "Serial.csv cannot be read"};
+      if (!last)
+        return {static_cast<int64_t>(lines.size()) == count,
+                std::to_string(lines.size()) + " lines"};
+      if (lines.empty()) return {false, "an empty file"};
+      return Same(r, lines.back(), text);
+    };
+    return true;
+  }
+  if (what == "registry" || what == "registry-absent") {
+    const bool absent = what == "registry-absent";
+    if (!absent && !args.Text(&text, "value")) return false;
+    *phase = Phase::Anytime;
+    *check = [absent, text](ScriptRun& r) -> Finding {
+      std::string value;
+      switch (r.GetBench().ActiveRegistry().ReadUserString(kStationRegistryKey, kSerialNumberValue,
+                                                           &value)) {
+        case RegistryRead::Ok:
+          return absent ? Finding{false, "\"" + Escape(value) + "\""} : Same(r, value, text);
+        case RegistryRead::KeyMissing:
+          return {absent, "the key is missing"};
+        case RegistryRead::ValueMissing:
+          return {absent, "the value is missing"};
+        case RegistryRead::NotString:
+          return {absent, "the value is not a string"};
+      }
+      return {false, "?"};
+    };
+    return true;
+  }
+  if (what == "serno") {
+    int part = 0;
+    if (!args.Choice({"caption", "colour", "hint"}, &part, "serno part") ||
+        !args.Text(&text, "text"))
+      return false;
+    *check = [part, text](ScriptRun& r) -> Finding {
+      const ScriptView& v = r.View();
+      const std::string actual = part == 0   ? v.SerNoCaption()
+                                 : part == 1 ? ColorName(v.SerNoColor())
+                                             : v.SerNoHint();
+      return Same(r, actual, text);
+    };
+    return true;
+  }
+  if (what == "last-serno" || what == "final-stage-text" || what == "title" ||
+      what == "instruction") {
+    if (!args.Text(&text, "text")) return false;
+    *check = [what, text](ScriptRun& r) -> Finding {
+      if (what == "last-serno") return Same(r, r.View().LastSerNoCaption(), text);
+      if (what == "final-stage-text") return Same(r, r.GetStation().FinalStageText, text);
+      if (what == "title") return Same(r, r.View().Title(), text);
+      return Same(r, r.View().Progress(), text);
+    };
+    return true;
+  }
+  if (what == "card-serial") {
+    int32_t number = 0;
+    if (!args.Int32(&number, "serial number")) return false;
+    *phase = Phase::Anytime;
+    *check = [number](ScriptRun& r) -> Finding {
+      const int32_t held = r.GetBench().World.Board.Values.SerialNumber;
+      return {held == number, std::to_string(held)};
+    };
+    return true;
+  }
+  if (what == "startup-failure") {
+    if (!args.Text(&text, "message")) return false;
+    *phase = Phase::Startup;
+    *check = [text](ScriptRun& r) -> Finding {
+      const auto& failure = r.StartupFailed();
+      if (!failure) return {false, "the station started"};
+      return Same(r, failure->Text, text);
+    };
+    return true;
+  }
+  return args.Fail("unknown expectation \"" + what + "\"");
+}
+
+bool ExpectCommand(LineArgs& args, Step& step) {
+  std::string what;
+  if (!args.Word(&what, "expectation")) return false;
+  const bool negated = what == "not";
+  if (negated && !args.Word(&what, "expectation")) return false;
+  Check check;
+  if (!ParseCheck(what, args, &check, &step.phase)) return false;
+  step.run = [check, negated](ScriptRun& r) {
+    const Finding f = check(r);
+    r.Expect(f.holds != negated, "found: " + f.found);
+    return true;
+  };
+  return true;
+}
+
+}  // namespace
+
+void AddExpectCommands(CommandTable& table) { table["expect"] = ExpectCommand; }

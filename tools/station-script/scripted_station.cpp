@@ -1,0 +1,165 @@
+#include "scripted_station.h"
+
+#include "bench.h"
+#include "link/usb_surla.h"
+#include "script_view.h"
+#include "station/engine.h"
+#include "station/report_failure.h"
+#include "station/startup.h"
+#include "station/station.h"
+#include "transcript.h"
+
+namespace {
+constexpr int kLinkPeriodMs = 10;
+constexpr int kActionPeriodMs = 100;
+constexpr int kLogTrimPeriodMs = 100;
+constexpr const char* kReportLead = "Failure reason is: ";
+constexpr const char* kReportClosing =
+    "Write the failure reason on a reject tag and attach to the board";
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+}  // namespace
+
+std::string ReasonOfReport(const std::string& report, int32_t cardSelfTest) {
+  std::string body = report;
+  if (EndsWith(body, kReportClosing)) body.erase(body.size() - std::string(kReportClosing).size());
+  const std::string lead = kReportLead;
+  const std::string breakdown = FailureReportText("", cardSelfTest).substr(lead.size());
+  if (!breakdown.empty() && EndsWith(body, breakdown)) body.erase(body.size() - breakdown.size());
+  if (body.compare(0, lead.size(), lead) == 0) body.erase(0, lead.size());
+  return body;
+}
+
+ScriptedStation::ScriptedStation(Bench& bench, ScriptView& view, Transcript& transcript)
+    : bench_(bench),
+      view_(view),
+      transcript_(transcript),
+      timers_(bench.Clock.NowMs, [&bench](int64_t ms) { bench.MoveTime(ms); }) {}
+
+ScriptedStation::~ScriptedStation() {
+  view_.OnActionTimer = nullptr;
+  view_.OnFailedShown = nullptr;
+  view_.OnPassedShown = nullptr;
+  if (station_) station_->Diag.OnChanged = nullptr;
+}
+
+std::optional<StartupFailure> ScriptedStation::Start(const std::string& programPath,
+                                                     const std::string& dataDir) {
+  station_ = std::make_unique<Station>(bench_.MakePlatform(), view_);
+  Station& s = *station_;
+  s.Diag.OnChanged = [this] {
+    const auto& lines = station_->Diag.Lines();
+    for (size_t i = logLinesSeen_; i < lines.size(); ++i) transcript_.Add("log", lines[i]);
+    logLinesSeen_ = lines.size();
+  };
+  view_.OnFailedShown = [this](const std::string& report) { FailedShown(report); };
+  view_.OnPassedShown = [this] {
+    if (openRun_ >= 0) runs_[static_cast<size_t>(openRun_)].passed = true;
+  };
+
+  // A station that does not start never shows its window: only the
+  // message box of the failure is seen.
+  if (auto failure = FormCreate(s, StartupArguments{programPath, {dataDir}})) return failure;
+
+  // At equal times the link is polled before the engine steps, so a step
+  // sees every reply that has arrived.
+  timers_.Add("USBLink", kLinkPeriodMs, [this] {
+    if (station_->LinkActive) station_->BoardLink->Poll();
+    Observe();
+  });
+  actionTimer_ = timers_.Add("ActionTimer", kActionPeriodMs, [this] {
+    ActionTimerTimer(*station_);
+    Observe();
+  });
+  timers_.Add("TheTimer", kLogTrimPeriodMs, [this] { station_->Diag.TheTimerTimer(); });
+  view_.OnActionTimer = [this](bool enabled) {
+    if (enabled) {
+      timers_.Start(actionTimer_);
+    } else {
+      timers_.Stop(actionTimer_);
+    }
+  };
+  Observe();
+  return std::nullopt;
+}
+
+void ScriptedStation::Click(const std::function<void(Station&)>& handler) {
+  const bool runButtonsShown = view_.RunButtonsVisible();
+  handler(*station_);
+  // Program and Test hide themselves only when they start a run.
+  if (runButtonsShown && !view_.RunButtonsVisible()) {
+    BoardRun run;
+    run.number = static_cast<int>(runs_.size()) + 1;
+    run.retest = station_->RetestMode == 1;
+    runs_.push_back(run);
+    openRun_ = static_cast<int>(runs_.size()) - 1;
+    transcript_.Add("board run", "board " + std::to_string(run.number) + " starts (" +
+                                     (run.retest ? "retest" : "new board") + " sequence)");
+  }
+  Observe();
+}
+
+bool ScriptedStation::RunFor(int64_t ms, const std::function<bool()>& stop) {
+  if (stop && stop()) return true;
+  return timers_.RunUntil(bench_.Clock.NowMs + ms, stop);
+}
+
+bool ScriptedStation::OnFirstRow() const {
+  return station_->CurrentStage == &NewBoardSequence[0] ||
+         station_->CurrentStage == &RetestSequence[0];
+}
+
+bool ScriptedStation::InRun() const {
+  return openRun_ >= 0 && !runs_[static_cast<size_t>(openRun_)].ended;
+}
+
+bool ScriptedStation::WaitingForNext() const {
+  return station_->CurrentStage->Action == nullptr && !station_->NextPressed;
+}
+
+std::string ScriptedStation::Position() const {
+  const Station& s = *station_;
+  const bool retest =
+      s.CurrentStage >= RetestSequence && s.CurrentStage < RetestSequence + kRetestRows;
+  const StageEntry* table = retest ? RetestSequence : NewBoardSequence;
+  return "row " + std::to_string(s.CurrentStage - table) + " of the " +
+         (retest ? "retest" : "new board") + " sequence, \"" + view_.Title() + "\"";
+}
+
+namespace {
+std::string Verdict(const BoardRun& run) {
+  const std::string board = "board " + std::to_string(run.number);
+  if (run.failed) return board + " failed: \"" + run.reason + "\"";
+  if (run.passed) return board + " passed";
+  return board + " ended without a verdict";
+}
+}  // namespace
+
+void ScriptedStation::Observe() {
+  transcript_.TakeStray();
+  view_.Flush();
+  if (openRun_ < 0 || station_->NextPressed) return;
+  BoardRun& run = runs_[static_cast<size_t>(openRun_)];
+  if (!run.ended && (OnFirstRow() || station_->CurrentStage == station_->LastStage)) {
+    run.ended = true;
+    transcript_.Add("verdict", Verdict(run), true);
+  }
+  if (run.ended && OnFirstRow()) openRun_ = -1;
+}
+
+void ScriptedStation::FailedShown(const std::string& report) {
+  BoardRun failure;
+  failure.failed = true;
+  failure.report = report;
+  failure.reason = ReasonOfReport(report, station_->BoardStatus.CardSelfTest);
+  lastFailure_ = failure;
+  if (openRun_ < 0) return;
+  BoardRun& run = runs_[static_cast<size_t>(openRun_)];
+  run.failed = true;
+  run.reason = failure.reason;
+  run.report = failure.report;
+  // Failed on the last row, after the run's verdict: the board is failed.
+  if (run.ended) transcript_.Add("verdict", Verdict(run) + " (after the run)", true);
+}

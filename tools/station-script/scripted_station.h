@@ -1,0 +1,86 @@
+// The station's core and stages run as the windowed program runs them,
+// without the windows: the real start-up over the data directory, the
+// 100 ms action timer, the 10 ms link timer, the log window's trim timer,
+// and the operator's clicks between timer events. It follows each board
+// run from the click that starts it to its verdict.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim_timers.h"
+#include "station/startup_failure.h"
+
+class Bench;
+class ScriptView;
+class Transcript;
+struct Station;
+
+struct BoardRun {
+  int number = 0;
+  bool retest = false;
+  bool ended = false;   // back on the first row, or on the last row waiting for Next
+  bool passed = false;  // the Passed notice was shown
+  bool failed = false;  // the Failed window was shown
+  std::string reason;   // the reason of the failure report
+  std::string report;   // the whole report as the Failed window showed it
+};
+
+class ScriptedStation {
+ public:
+  ScriptedStation(Bench& bench, ScriptView& view, Transcript& transcript);
+  ~ScriptedStation();
+  ScriptedStation(const ScriptedStation&) = delete;
+  ScriptedStation& operator=(const ScriptedStation&) = delete;
+
+  // Creates the main window's state over the data directory. The message
+  // the program would show before ending, or nothing when it runs.
+  std::optional<StartupFailure> Start(const std::string& programPath, const std::string& dataDir);
+
+  Station& Get() { return *station_; }
+
+  // One click of the operator between timer events.
+  void Click(const std::function<void(Station&)>& handler);
+
+  // Runs the timers for ms of simulated time, or until `stop` holds after
+  // an event (checked before the first event too); true when it held.
+  bool RunFor(int64_t ms, const std::function<bool()>& stop);
+
+  // A board run is under way (started, no verdict yet).
+  bool InRun() const;
+  // The engine waits for Next on a row without an action.
+  bool WaitingForNext() const;
+  // Where the engine stands, for messages.
+  std::string Position() const;
+
+  const std::vector<BoardRun>& Runs() const { return runs_; }
+  // The last Failed window's report and reason, in or outside a run.
+  const std::optional<BoardRun>& LastFailure() const { return lastFailure_; }
+
+ private:
+  // After every event: the screen repaints, board runs start and end.
+  void Observe();
+  void FailedShown(const std::string& report);
+  bool OnFirstRow() const;
+
+  Bench& bench_;
+  ScriptView& view_;
+  Transcript& transcript_;
+  std::unique_ptr<Station> station_;
+  SimTimers timers_;
+  int actionTimer_ = -1;
+  size_t logLinesSeen_ = 0;
+  std::vector<BoardRun> runs_;
+  // The run the engine is still in: under way, or ended on the last row
+  // (where the operator may still fail the board) until row 0 is back.
+  int openRun_ = -1;
+  std::optional<BoardRun> lastFailure_;
+};
+
+// The reason a report was made from, as the Failed window shows it: the
+// report without its lead-in, the self-test breakdown and the closing line.
+std::string ReasonOfReport(const std::string& report, int32_t cardSelfTest);

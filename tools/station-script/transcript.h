@@ -1,0 +1,50 @@
+// What the operator would have seen, one entry a line: "kind: text",
+// printed with the simulated time in seconds in front and the text's
+// control characters as escapes. Entries are kept (texts as shown, not
+// escaped) so a scenario can ask whether one appeared.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+class StdoutCapture;
+
+class Transcript {
+ public:
+  explicit Transcript(bool quiet) : quiet_(quiet) {}
+
+  // Prints to the capture's output, and shows what the station printed on
+  // its standard output as "stdout" entries ahead of each entry.
+  void UseCapture(StdoutCapture* capture);
+  // Shows what the station printed since the last entry.
+  void TakeStray();
+
+  // The simulated clock the time column shows.
+  void SetTime(const int64_t* nowMs) { now_ = nowMs; }
+  // Every occurrence of path in a text is shown as alias (the temporary
+  // copy of the data directory shows as "<data>"); longer paths first.
+  void AddAlias(const std::string& path, const std::string& alias);
+  std::string Aliased(const std::string& text) const;
+
+  // One entry. Important entries (verdicts) are printed even when quiet.
+  void Add(const std::string& kind, const std::string& text, bool important = false);
+  // A line outside the transcript (a checked expectation, a scenario
+  // error, the summary). Lines that matter are printed even when quiet.
+  void Say(const std::string& line, bool matters = true);
+
+  bool Has(const std::string& entry) const;
+  const std::vector<std::string>& Entries() const { return entries_; }
+
+ private:
+  void Print(const std::string& entry);
+
+  bool quiet_;
+  StdoutCapture* capture_ = nullptr;
+  FILE* out_ = stdout;
+  const int64_t* now_ = nullptr;
+  std::vector<std::pair<std::string, std::string>> aliases_;
+  std::vector<std::string> entries_;
+};
