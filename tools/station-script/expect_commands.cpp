@@ -7,7 +7,7 @@
 #include "scenario.h"
 #include "script_run.h"
 #include "script_text.h"
-#include "serial/station_registry.h"
+#include "station/station_registry.h"
 #include "station/station.h"
 #include "transcript.h"
 
@@ -120,7 +120,7 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
     *phase = Phase::Anytime;
     *check = [absent, text](ScriptRun& r) -> Finding {
       std::string value;
-      switch (r.GetBench().ActiveRegistry().ReadUserString(kStationRegistryKey, kSerialNumberValue,
+      switch (r.GetBench().ActiveRegistry().ReadUserString(kStationKey, kSerialNumberValue,
                                                            &value)) {
         case RegistryRead::Ok:
           return absent ? Finding{false, "\"" + Escape(value) + "\""} : Same(r, value, text);

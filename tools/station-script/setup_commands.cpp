@@ -5,7 +5,7 @@
 #include "scenario.h"
 #include "script_run.h"
 #include "script_text.h"
-#include "serial/station_registry.h"
+#include "station/station_registry.h"
 #include "transcript.h"
 
 namespace {
@@ -37,7 +37,7 @@ bool RegistryCommand(LineArgs& args, Step& step) {
       std::string value;
       if (!args.Text(&value, "value")) return false;
       step.run = [value](ScriptRun& r) {
-        if (!r.GetBench().ActiveRegistry().WriteUserString(kStationRegistryKey, kSerialNumberValue,
+        if (!r.GetBench().ActiveRegistry().WriteUserString(kStationKey, kSerialNumberValue,
                                                            value))
           return r.Error("the registry did not take the value");
         r.Out().Add("bench", "registry SerialNumber = \"" + value + "\"");
@@ -52,9 +52,9 @@ bool RegistryCommand(LineArgs& args, Step& step) {
         Bench& b = r.GetBench();
         if (b.FileReg) return r.Error("this state needs the in-memory registry");
         auto& keys = b.MemoryReg.UserKeys;
-        keys.erase(kStationRegistryKey);
-        if (what == 2) keys[kStationRegistryKey];
-        if (what == 3) keys[kStationRegistryKey][kSerialNumberValue] = {false, "\x01"};
+        keys.erase(kStationKey);
+        if (what == 2) keys[kStationKey];
+        if (what == 3) keys[kStationKey][kSerialNumberValue] = {false, "\x01"};
         static const char* const kText[] = {"", "registry key missing",
                                             "registry key without SerialNumber",
                                             "registry SerialNumber is not a string"};
