@@ -43,4 +43,7 @@ struct Backends {
   Platform View() const;
 };
 
-std::unique_ptr<Backends> MakeBackends(BoardChoice board);
+// vendorLibrary: the FTDI driver library to try first on the hardware
+// board (empty: the vendor's usual one); the rest of the choice is
+// MakeHardwareBackends'.
+std::unique_ptr<Backends> MakeBackends(BoardChoice board, const std::string& vendorLibrary = {});

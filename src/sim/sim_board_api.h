@@ -84,29 +84,29 @@ struct SimBoardReport {
 // FindNode, IsNodeDisabled, EnableNode, RestartNode: the system's device
 //   nodes of the bus (FindNode answers 0 not found, 1 matched, 2 a
 //   descriptor-failure node, and selects it; IsNodeDisabled 0 or 1).
-#define SIM_BOARD_FUNCTIONS(X)                                                            \
-  X(int, Reset, (), ())                                                                   \
-  X(int, Configure, (const char* settings, char* error, size_t errorRoom),                \
-    (settings, error, errorRoom))                                                         \
-  X(int, SetValue, (const char* name, int64_t value), (name, value))                      \
-  X(int, AddUnit,                                                                         \
-    (uint16_t vendorId, uint16_t productId, const char* description,                      \
-     const char* serialNumber, uint32_t chipType),                                        \
-    (vendorId, productId, description, serialNumber, chipType))                           \
-  X(int, FailNext, (const char* call, uint32_t status, int times, int skip),              \
-    (call, status, times, skip))                                                          \
-  X(int, ClearFaults, (), ())                                                             \
-  X(int, Unplug, (int unit, int afterSleeps), (unit, afterSleeps))                        \
-  X(int, Plug, (int unit), (unit))                                                        \
-  X(int, Sleep, (int ms), (ms))                                                           \
-  X(int, Advance, (int ms), (ms))                                                         \
-  X(int, SendBytes, (const uint8_t* bytes, size_t count), (bytes, count))                 \
-  X(int, SendFrame, (uint16_t code, uint32_t value), (code, value))                       \
-  X(int, Inspect, (int unit, SimBoardReport* report), (unit, report))                     \
-  X(int, Received, (size_t first, SimBoardFrame* frames, size_t room), (first, frames, room)) \
-  X(int, FindNode, (int vendorId, int productId), (vendorId, productId))                  \
-  X(int, IsNodeDisabled, (), ())                                                          \
-  X(int, EnableNode, (), ())                                                              \
+#define SIM_BOARD_FUNCTIONS(X)                                                                 \
+  X(int, Reset, (), ())                                                                        \
+  X(int, Configure, (const char* settings, char* error, size_t errorRoom),                     \
+    (settings, error, errorRoom))                                                              \
+  X(int, SetValue, (const char* name, int64_t value), (name, value))                           \
+  X(int, AddUnit,                                                                              \
+    (uint16_t vendorId, uint16_t productId, const char* description, const char* serialNumber, \
+     uint32_t chipType),                                                                       \
+    (vendorId, productId, description, serialNumber, chipType))                                \
+  X(int, FailNext, (const char* call, uint32_t status, int times, int skip),                   \
+    (call, status, times, skip))                                                               \
+  X(int, ClearFaults, (), ())                                                                  \
+  X(int, Unplug, (int unit, int afterSleeps), (unit, afterSleeps))                             \
+  X(int, Plug, (int unit), (unit))                                                             \
+  X(int, Sleep, (int ms), (ms))                                                                \
+  X(int, Advance, (int ms), (ms))                                                              \
+  X(int, SendBytes, (const uint8_t* bytes, size_t count), (bytes, count))                      \
+  X(int, SendFrame, (uint16_t code, uint32_t value), (code, value))                            \
+  X(int, Inspect, (int unit, SimBoardReport* report), (unit, report))                          \
+  X(int, Received, (size_t first, SimBoardFrame * frames, size_t room), (first, frames, room)) \
+  X(int, FindNode, (int vendorId, int productId), (vendorId, productId))                       \
+  X(int, IsNodeDisabled, (), ())                                                               \
+  X(int, EnableNode, (), ())                                                                   \
   X(int, RestartNode, (), ())
 
 // The pointer type of each exported call: sim_board_fn::Reset and so on.

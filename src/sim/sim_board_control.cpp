@@ -40,26 +40,45 @@ struct BoardSetting {
   void (*apply)(BoardSimulator&, int64_t);
 };
 const BoardSetting kBoardSettings[] = {
-    {"Values.SerialNumber", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.SerialNumber = I32(v); }},
-    {"Values.Checksum", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.Checksum = I32(v); }},
-    {"Values.Application", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.Application = I32(v); }},
-    {"Values.CodeVersion", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.CodeVersion = I32(v); }},
-    {"Values.SelfTest", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.SelfTest = I32(v); }},
-    {"Values.AcceptorCount", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.AcceptorCount = I32(v); }},
-    {"Values.DispenserCount", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.DispenserCount = I32(v); }},
-    {"Values.MeterStatus", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.MeterStatus = I32(v); }},
-    {"Values.Switches", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Values.Switches = I32(v); }},
+    {"Values.SerialNumber", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.SerialNumber = I32(v); }},
+    {"Values.Checksum", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.Checksum = I32(v); }},
+    {"Values.Application", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.Application = I32(v); }},
+    {"Values.CodeVersion", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.CodeVersion = I32(v); }},
+    {"Values.SelfTest", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.SelfTest = I32(v); }},
+    {"Values.AcceptorCount", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.AcceptorCount = I32(v); }},
+    {"Values.DispenserCount", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.DispenserCount = I32(v); }},
+    {"Values.MeterStatus", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.MeterStatus = I32(v); }},
+    {"Values.Switches", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Values.Switches = I32(v); }},
     {"Faults.Silent", Range::Flag, [](BoardSimulator& b, int64_t v) { b.Faults.Silent = v != 0; }},
-    {"Faults.ReplyDelayPolls", Range::Count, [](BoardSimulator& b, int64_t v) { b.Faults.ReplyDelayPolls = I32(v); }},
-    {"Faults.ReplyDelayMs", Range::Count, [](BoardSimulator& b, int64_t v) { b.Faults.ReplyDelayMs = I32(v); }},
-    {"Faults.EchoFaultAt", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Faults.EchoFaultAt = I32(v); }},
-    {"Faults.Echo", Range::Echo, [](BoardSimulator& b, int64_t v) { b.Faults.Echo = static_cast<EchoFault>(v); }},
-    {"Faults.UnknownFrameEvery", Range::Count, [](BoardSimulator& b, int64_t v) { b.Faults.UnknownFrameEvery = I32(v); }},
-    {"Faults.UnknownCode", Range::Code, [](BoardSimulator& b, int64_t v) { b.Faults.UnknownCode = static_cast<uint16_t>(v); }},
-    {"Faults.GarbageAtReply", Range::Int32, [](BoardSimulator& b, int64_t v) { b.Faults.GarbageAtReply = I32(v); }},
-    {"Faults.GarbageBytes", Range::Count, [](BoardSimulator& b, int64_t v) { b.Faults.GarbageBytes = I32(v); }},
-    {"Board.IdleBytesBetweenFrames", Range::Count, [](BoardSimulator& b, int64_t v) { b.IdleBytesBetweenFrames = I32(v); }},
-    {"Board.RecordFrames", Range::Flag, [](BoardSimulator& b, int64_t v) { b.RecordFrames = v != 0; }},
+    {"Faults.ReplyDelayPolls", Range::Count,
+     [](BoardSimulator& b, int64_t v) { b.Faults.ReplyDelayPolls = I32(v); }},
+    {"Faults.ReplyDelayMs", Range::Count,
+     [](BoardSimulator& b, int64_t v) { b.Faults.ReplyDelayMs = I32(v); }},
+    {"Faults.EchoFaultAt", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Faults.EchoFaultAt = I32(v); }},
+    {"Faults.Echo", Range::Echo,
+     [](BoardSimulator& b, int64_t v) { b.Faults.Echo = static_cast<EchoFault>(v); }},
+    {"Faults.UnknownFrameEvery", Range::Count,
+     [](BoardSimulator& b, int64_t v) { b.Faults.UnknownFrameEvery = I32(v); }},
+    {"Faults.UnknownCode", Range::Code,
+     [](BoardSimulator& b, int64_t v) { b.Faults.UnknownCode = static_cast<uint16_t>(v); }},
+    {"Faults.GarbageAtReply", Range::Int32,
+     [](BoardSimulator& b, int64_t v) { b.Faults.GarbageAtReply = I32(v); }},
+    {"Faults.GarbageBytes", Range::Count,
+     [](BoardSimulator& b, int64_t v) { b.Faults.GarbageBytes = I32(v); }},
+    {"Board.IdleBytesBetweenFrames", Range::Count,
+     [](BoardSimulator& b, int64_t v) { b.IdleBytesBetweenFrames = I32(v); }},
+    {"Board.RecordFrames", Range::Flag,
+     [](BoardSimulator& b, int64_t v) { b.RecordFrames = v != 0; }},
 };
 
 // Settings of a unit: "Unit.<name>" for unit 0, "Unit<n>.<name>" for unit n.
@@ -69,16 +88,20 @@ struct UnitSetting {
   void (*apply)(SimFtUnit&, int64_t);
 };
 const UnitSetting kUnitSettings[] = {
-    {"ChipType", Range::Status, [](SimFtUnit& u, int64_t v) { u.ChipType = static_cast<d2xx::FT_DEVICE>(v); }},
+    {"ChipType", Range::Status,
+     [](SimFtUnit& u, int64_t v) { u.ChipType = static_cast<d2xx::FT_DEVICE>(v); }},
     {"OpenElsewhere", Range::Flag, [](SimFtUnit& u, int64_t v) { u.OpenElsewhere = v != 0; }},
     {"Disabled", Range::Flag, [](SimFtUnit& u, int64_t v) { u.Disabled = v != 0; }},
-    {"DescriptorFailure", Range::Flag, [](SimFtUnit& u, int64_t v) { u.DescriptorFailure = v != 0; }},
+    {"DescriptorFailure", Range::Flag,
+     [](SimFtUnit& u, int64_t v) { u.DescriptorFailure = v != 0; }},
     {"Hung", Range::Flag, [](SimFtUnit& u, int64_t v) { u.Hung = v != 0; }},
     {"ResetCuresHang", Range::Flag, [](SimFtUnit& u, int64_t v) { u.ResetCuresHang = v != 0; }},
-    {"OpenRefusal", Range::Status, [](SimFtUnit& u, int64_t v) { u.OpenRefusal = static_cast<d2xx::FT_STATUS>(v); }},
+    {"OpenRefusal", Range::Status,
+     [](SimFtUnit& u, int64_t v) { u.OpenRefusal = static_cast<d2xx::FT_STATUS>(v); }},
     {"RestartCures", Range::Flag, [](SimFtUnit& u, int64_t v) { u.RestartCures = v != 0; }},
     {"EnableRefusals", Range::Int32, [](SimFtUnit& u, int64_t v) { u.EnableRefusals = I32(v); }},
-    {"WriteChunk", Range::Count, [](SimFtUnit& u, int64_t v) { u.WriteChunk = static_cast<size_t>(v); }},
+    {"WriteChunk", Range::Count,
+     [](SimFtUnit& u, int64_t v) { u.WriteChunk = static_cast<size_t>(v); }},
     {"TakesNothing", Range::Flag, [](SimFtUnit& u, int64_t v) { u.TakesNothing = v != 0; }},
 };
 
@@ -88,8 +111,8 @@ int UnitIndexOf(const std::string& name, std::string* field) {
   const size_t dot = name.find('.');
   if (dot == std::string::npos || name.compare(0, 4, "Unit") != 0) return -1;
   const std::string digits = name.substr(4, dot - 4);
-  if (digits.size() > 6 || !std::all_of(digits.begin(), digits.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; }))
+  if (digits.size() > 6 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return -1;
   *field = name.substr(dot + 1);
   return digits.empty() ? 0 : std::atoi(digits.c_str());
@@ -320,8 +343,8 @@ int SimBoardControl::Received(size_t first, SimBoardFrame* frames, size_t room) 
   const auto& received = world_->Board.Received;
   if (first >= received.size()) return 0;
   if (frames == nullptr) return -1;
-  const size_t n = std::min<size_t>({room, received.size() - first,
-                                     static_cast<size_t>(std::numeric_limits<int>::max())});
+  const size_t n = std::min<size_t>(
+      {room, received.size() - first, static_cast<size_t>(std::numeric_limits<int>::max())});
   for (size_t i = 0; i < n; ++i) frames[i] = {received[first + i].code, received[first + i].value};
   return static_cast<int>(n);
 }

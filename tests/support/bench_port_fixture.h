@@ -20,8 +20,8 @@ struct BenchPortFixture {
   FTDIAccess port;  // after the bench: it closes its unit when destroyed
 
   explicit BenchPortFixture(const BenchKind& kind)
-      : bench(kind.Make()),
-        port{diag, clock, bench->Nodes(), bench->Driver(), "Kelpa", 0x0403, 0xDE50, 9600} {
+      : bench(kind.Make()), port{diag,    clock,  bench->Nodes(), bench->Driver(),
+                                 "Kelpa", 0x0403, 0xDE50,         9600} {
     clock.OnSleep = [this](int ms) { bench->Sleep(ms); };
   }
   // The board as the station leaves it after programming and the operator

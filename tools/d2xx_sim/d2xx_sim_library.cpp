@@ -42,10 +42,10 @@ SimBoardControl& Bench() {
 
 }  // namespace
 
-#define D2XX_SIM_DRIVER_CALL(name, params, args)                \
-  D2XX_SIM_EXPORT d2xx::FT_STATUS D2XX_API name params {        \
-    const std::lock_guard<std::mutex> hold(BenchLock());        \
-    return Bench().Driver().name args;                          \
+#define D2XX_SIM_DRIVER_CALL(name, params, args)         \
+  D2XX_SIM_EXPORT d2xx::FT_STATUS D2XX_API name params { \
+    const std::lock_guard<std::mutex> hold(BenchLock()); \
+    return Bench().Driver().name args;                   \
   }
 D2XX_FUNCTIONS(D2XX_SIM_DRIVER_CALL)
 #undef D2XX_SIM_DRIVER_CALL

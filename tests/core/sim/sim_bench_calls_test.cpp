@@ -47,11 +47,16 @@ TEST_P(SimBenchCallsTest, UnknownSettingsAndValuesOutOfRangeAreRefused) {
     int64_t value;
   };
   const Case refused[] = {
-      {"Faults.Nope", 1},          {"Nope", 1},
-      {"Unit.Nope", 1},            {"Unit7.Hung", 1},  // no unit 7
-      {"Unitx.Hung", 1},           {"Unit.", 1},
-      {"Faults.Silent", 2},        {"Faults.Echo", 4},
-      {"Unit.WriteChunk", -1},     {"Values.Checksum", int64_t{1} << 31},
+      {"Faults.Nope", 1},
+      {"Nope", 1},
+      {"Unit.Nope", 1},
+      {"Unit7.Hung", 1},  // no unit 7
+      {"Unitx.Hung", 1},
+      {"Unit.", 1},
+      {"Faults.Silent", 2},
+      {"Faults.Echo", 4},
+      {"Unit.WriteChunk", -1},
+      {"Values.Checksum", int64_t{1} << 31},
       {"Faults.UnknownCode", 0x10000},
   };
   for (const Case& c : refused) {

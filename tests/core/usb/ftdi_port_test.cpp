@@ -31,11 +31,10 @@ TEST_P(FtdiPortTest, OpensTheBoardsUnitAndLogsItsLinesAligned) {
   EXPECT_EQ(port.DeviceType, FT_DEVICE_232R);
   EXPECT_STREQ(port.ReportedDescription, "Kelpa");
   EXPECT_STREQ(port.ReportedSerial, "A1");
-  EXPECT_EQ(Log(), (std::vector<std::string>{"USB: Unit 0, ID: 0x0403 0xde50",
-                                             "    Description: Kelpa",
-                                             "      Serial No: A1",
-                                             "           Type: Revision 4 (USB Powered)",
-                                             "        Latency: 16"}));
+  EXPECT_EQ(Log(),
+            (std::vector<std::string>{
+                "USB: Unit 0, ID: 0x0403 0xde50", "    Description: Kelpa", "      Serial No: A1",
+                "           Type: Revision 4 (USB Powered)", "        Latency: 16"}));
   // Line set-up: 9600 baud, 8 bits, one stop bit, no parity, no flow control.
   const SimBoardReport unit = bench->Report();
   EXPECT_TRUE(unit.OpenByHost);
@@ -182,7 +181,7 @@ class FtdiPortIoTest : public FtdiPortTest {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < n; ++i) {
       const uint8_t frame[6] = {0x0D, 0xE0, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8),
-                                0, 0};
+                                0,    0};
       bytes.insert(bytes.end(), frame, frame + 6);
     }
     return bytes;

@@ -25,8 +25,7 @@ TEST_F(FtdiWriteReadTest, ReadRecoveryFailureAfterAReadError) {
   std::vector<uint8_t> buffer(100);
   CaptureStdout();
   EXPECT_EQ(port.Read(buffer.data(), 100), -1);
-  EXPECT_EQ(GetCapturedStdout(),
-            "USB: Read returned error status 4!\nUSB: Read Recovery Failed\n");
+  EXPECT_EQ(GetCapturedStdout(), "USB: Read returned error status 4!\nUSB: Read Recovery Failed\n");
 }
 
 }  // namespace
