@@ -74,7 +74,7 @@ void AddAbsentBoard(Backends& b) {
 
 }  // namespace
 
-std::unique_ptr<Backends> MakeBackends(BoardChoice board) {
+std::unique_ptr<Backends> MakeBackends(BoardChoice board, const std::string& vendorLibrary) {
   auto b = std::make_unique<Backends>();
   AddSystemServices(*b);
   switch (board) {
@@ -84,8 +84,10 @@ std::unique_ptr<Backends> MakeBackends(BoardChoice board) {
     case BoardChoice::Hardware: {
       Backends* self = b.get();
       std::string why;
+      HardwareChoice choice;
+      choice.vendorLibrary = vendorLibrary;
       auto hardware = MakeHardwareBackends(
-          [self](const std::string& text) { self->Log(text); }, &why);
+          [self](const std::string& text) { self->Log(text); }, &why, choice);
       if (hardware) {
         b->ftDriver = std::move(hardware->ftDriver);
         b->deviceNodes = std::move(hardware->deviceNodes);

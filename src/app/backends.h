@@ -44,7 +44,10 @@ struct Backends {
   Platform View() const;
 };
 
-std::unique_ptr<Backends> MakeBackends(BoardChoice board);
+// vendorLibrary: the FTDI driver library to try first on the hardware
+// board (empty: the vendor's usual one); the rest of the choice is
+// MakeHardwareBackends'.
+std::unique_ptr<Backends> MakeBackends(BoardChoice board, const std::string& vendorLibrary = {});
 
 // The flash tool's places for this board choice: the system's (or the
 // environment's), except that the simulated bench runs the substitute

@@ -1,5 +1,5 @@
 // The station program: `station [data directory] [anything: show the log]
-// [--board=sim|hardware]`.
+// [--board=sim|hardware] [--d2xx-library=PATH]`.
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<Backends> backends = MakeBackends(line.Board);
+  std::unique_ptr<Backends> backends = MakeBackends(line.Board, line.VendorLibrary);
   StationWindows windows(backends->View());
   StartupArguments startup{FromQt(QApplication::applicationFilePath()), line.Positional};
   if (auto failure = windows.Create(startup)) {

@@ -11,9 +11,13 @@ void SimWorld::AttachClock(SimClock& clock) {
   auto previous = clock.OnSleep;
   clock.OnSleep = [this, previous](int ms) {
     if (previous) previous(ms);
-    Bus.NoteSleep(ms);
-    Board.Advance(ms);
+    Sleep(ms);
   };
+}
+
+void SimWorld::Sleep(int ms) {
+  Bus.NoteSleep(ms);
+  Board.Advance(ms);
 }
 
 void SimWorld::Advance(int ms) { Board.Advance(ms); }

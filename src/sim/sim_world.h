@@ -27,6 +27,8 @@ class SimWorld {
   // The clock's sleeps bring dropped units back and move the board's time.
   // The world must outlive the clock's use.
   void AttachClock(SimClock& clock);
+  // One sleep of the station's clock, as AttachClock passes it on.
+  void Sleep(int ms);
   // Time passes without a sleep of the station (a scripted run's ticks).
   void Advance(int ms);
 };

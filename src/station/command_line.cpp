@@ -2,6 +2,7 @@
 
 namespace {
 constexpr const char* kBoardOption = "--board=";
+constexpr const char* kLibraryOption = "--d2xx-library=";
 
 bool ParseBoard(const std::string& text, BoardChoice* board) {
   if (text == "sim") {
@@ -13,6 +14,10 @@ bool ParseBoard(const std::string& text, BoardChoice* board) {
   }
   return true;
 }
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const char* envBoard) {
@@ -20,15 +25,25 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const ch
   if (envBoard && *envBoard && !ParseBoard(envBoard, &line.Board)) {
     line.Error = std::string("STATION_BOARD must be sim or hardware, not ") + envBoard;
   }
-  const std::string option = kBoardOption;
+  const std::string boardOption = kBoardOption;
+  const std::string libraryOption = kLibraryOption;
   for (const std::string& argument : arguments) {
-    if (argument.compare(0, option.size(), option) == 0) {
-      if (!ParseBoard(argument.substr(option.size()), &line.Board)) {
-        line.Error = "--board must be sim or hardware, not " + argument.substr(option.size());
+    if (StartsWith(argument, boardOption)) {
+      if (!ParseBoard(argument.substr(boardOption.size()), &line.Board)) {
+        line.Error = "--board must be sim or hardware, not " + argument.substr(boardOption.size());
       }
       continue;
     }
+    if (StartsWith(argument, libraryOption)) {
+      line.VendorLibrary = argument.substr(libraryOption.size());
+      if (line.VendorLibrary.empty()) line.Error = "--d2xx-library needs the library's path";
+      continue;
+    }
     line.Positional.push_back(argument);
+  }
+  // The simulated bench has no driver library to replace.
+  if (line.Error.empty() && !line.VendorLibrary.empty() && line.Board == BoardChoice::Sim) {
+    line.Error = "--d2xx-library needs --board=hardware, not sim";
   }
   return line;
 }

@@ -11,6 +11,9 @@ enum class BoardChoice { Hardware, Sim };
 struct CommandLine {
   std::vector<std::string> Positional;
   BoardChoice Board = BoardChoice::Hardware;
+  // "--d2xx-library=PATH": the FTDI driver library to load in place of the
+  // vendor's usual one (hardware board only); empty for the usual one.
+  std::string VendorLibrary;
   std::string Error;  // non-empty: the command line cannot be used
 };
 

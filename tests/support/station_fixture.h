@@ -3,7 +3,9 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
+#include "link/usb_surla.h"
 #include "platform/platform.h"
 #include "platform/sim/absent_hardware.h"
 #include "platform/sim/memory_registry.h"
@@ -37,6 +39,25 @@ struct StationFixture {
     station->Diag.DiagLogEnabled = false;
     EngineStart(*station);
     return *station;
+  }
+
+  // Builds the station with configuration row 1 chosen.
+  Station& MakeWith(bool is12V, bool isLite = false, const std::string& chipSerial = "DK0042") {
+    Station& s = Make();
+    s.ProductConfigs[1].PartNumber = "DK-1";
+    s.ProductConfigs[1].ChipSerial = chipSerial;
+    s.ProductConfigs[1].Is12V = is12V;
+    s.ProductConfigs[1].IsLite = isLite;
+    s.ConfigCount = 2;
+    s.SelectedConfig = 1;
+    s.SelectedChipSerial = chipSerial;
+    s.HasSelectedChipSerial = true;
+    return s;
+  }
+
+  // One tick of the 10 ms link timer.
+  void LinkTick() {
+    if (station->LinkActive) station->BoardLink->Poll();
   }
 
   // n ticks of the action timer.

@@ -36,4 +36,23 @@ TEST(CommandLineTest, UnknownBoardIsAnError) {
   EXPECT_EQ(line.Positional, (Args{"--board", "-x"}));
 }
 
+TEST(CommandLineTest, DriverLibraryOptionIsNotPositional) {
+  CommandLine line =
+      ParseCommandLine({"demo", "--d2xx-library=/opt/sim/libd2xx_sim.so", "log"}, nullptr);
+  EXPECT_TRUE(line.Error.empty()) << line.Error;
+  EXPECT_EQ(line.VendorLibrary, "/opt/sim/libd2xx_sim.so");
+  EXPECT_EQ(line.Positional, (Args{"demo", "log"}));
+  EXPECT_EQ(line.Board, BoardChoice::Hardware);
+  EXPECT_EQ(ParseCommandLine({"demo"}, nullptr).VendorLibrary, "");
+}
+
+TEST(CommandLineTest, DriverLibraryNeedsAPathAndTheHardwareBoard) {
+  EXPECT_FALSE(ParseCommandLine({"--d2xx-library="}, nullptr).Error.empty());
+  // In either order, and with the board chosen by the environment.
+  EXPECT_FALSE(ParseCommandLine({"--d2xx-library=x.so", "--board=sim"}, nullptr).Error.empty());
+  EXPECT_FALSE(ParseCommandLine({"--board=sim", "--d2xx-library=x.so"}, nullptr).Error.empty());
+  EXPECT_FALSE(ParseCommandLine({"--d2xx-library=x.so"}, "sim").Error.empty());
+  EXPECT_TRUE(ParseCommandLine({"--d2xx-library=x.so", "--board=hardware"}, "sim").Error.empty());
+}
+
 }  // namespace
