@@ -2,7 +2,7 @@
 
 #include "platform/d2xx_loader/d2xx_library.h"
 #ifdef _WIN32
-#include "platform/sim/absent_hardware.h"
+#include "platform/windows/windows_device_nodes.h"
 #else
 #include "platform/linux/libftdi_driver.h"
 #include "platform/linux/sysfs_device_nodes.h"
@@ -22,9 +22,7 @@ std::unique_ptr<HardwareBackends> MakeHardwareBackends(const HardwareLog& log,
   }
 
 #ifdef _WIN32
-  // The device-manager backend of platform/windows takes this place once
-  // it is wired in; until then recovery has no device-manager steps.
-  backends->deviceNodes = std::make_unique<UnmanagedDeviceNodes>();
+  backends->deviceNodes = std::make_unique<WindowsDeviceNodes>(log);
   if (!backends->ftDriver) {
     why = "No FTDI driver: " + notLoaded;
     if (log) log(why);

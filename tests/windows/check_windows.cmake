@@ -1,7 +1,10 @@
-# Compiles every Windows backend and the portable core with MinGW.
+# Compiles every Windows backend, the portable core, the simulated bench and
+# the program's backend choice with MinGW (the Qt windows are left out).
 file(GLOB files ${SRC}/platform/windows/*.cpp ${SRC}/station/*.cpp ${SRC}/link/*.cpp
      ${SRC}/usb/*.cpp ${SRC}/serial/*.cpp ${SRC}/stages/*.cpp ${SRC}/flashtool/*.cpp
-     ${SRC}/diag/*.cpp)
+     ${SRC}/diag/*.cpp ${SRC}/platform/*.cpp ${SRC}/platform/d2xx_loader/*.cpp
+     ${SRC}/platform/sim/*.cpp ${SRC}/sim/*.cpp ${SRC}/app/*.cpp)
+list(FILTER files EXCLUDE REGEX "/app/main\\.cpp$")
 set(failed 0)
 foreach(f ${files})
   execute_process(COMMAND ${CXX} -std=c++20 -fsyntax-only -Wall -Wextra -Werror -I${SRC} ${f}

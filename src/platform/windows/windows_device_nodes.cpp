@@ -2,9 +2,9 @@
 
 #include <cfgmgr32.h>
 
+#include <utility>
 #include <vector>
 
-#include "diag/diag_log.h"
 #include "usb/hardware_id.h"
 #include "usb/setup_error_text.h"
 
@@ -31,7 +31,7 @@ std::string SystemErrorText(DWORD code) {
   return SetupErrorText(code, std::string(buffer, n));
 }
 
-WindowsDeviceNodes::WindowsDeviceNodes(DiagLog& diag) : diag_(diag) {
+WindowsDeviceNodes::WindowsDeviceNodes(Log log) : log_(std::move(log)) {
   device_info_.cbSize = sizeof device_info_;
 }
 
@@ -41,7 +41,7 @@ WindowsDeviceNodes::~WindowsDeviceNodes() {
 
 void WindowsDeviceNodes::ReportSetupError(const char* action) {
   const DWORD code = GetLastError();
-  diag_.DiagPrintf("USB: Failed to %s, <%s>", action, SystemErrorText(code).c_str());
+  if (log_) log_("USB: Failed to " + std::string(action) + ", <" + SystemErrorText(code) + ">");
 }
 
 void WindowsDeviceNodes::DropList() {

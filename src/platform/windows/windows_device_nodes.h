@@ -7,15 +7,17 @@
 #include <windows.h>
 #include <setupapi.h>
 
+#include <functional>
 #include <string>
 
 #include "platform/device_nodes.h"
 
-class DiagLog;
-
 class WindowsDeviceNodes : public DeviceNodes {
  public:
-  explicit WindowsDeviceNodes(DiagLog& diag);
+  // log receives the failure lines (the station's diagnostic log once it
+  // exists).
+  using Log = std::function<void(const std::string&)>;
+  explicit WindowsDeviceNodes(Log log);
   ~WindowsDeviceNodes() override;
   WindowsDeviceNodes(const WindowsDeviceNodes&) = delete;
   WindowsDeviceNodes& operator=(const WindowsDeviceNodes&) = delete;
@@ -31,7 +33,7 @@ class WindowsDeviceNodes : public DeviceNodes {
   void ChangeState(DWORD stateChange, const char* setAction, const char* changeAction);
   void DropList();
 
-  DiagLog& diag_;
+  Log log_;
   HDEVINFO device_list_ = INVALID_HANDLE_VALUE;
   SP_DEVINFO_DATA device_info_{};
 };
