@@ -20,18 +20,24 @@ done
 
 bash scripts/deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target station window_shot
+cmake --build build -j"$(nproc)" --target station flashsimple-sim window_shot
 
 # "demo" names the directory demo beside the program; the build put a copy
 # of the repository's demo/ there.
+# The station drives the substitute flash tool over the accessibility bus,
+# which lives on the session bus: start one when the caller has none.
+session=()
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
+  session=(dbus-run-session --)
+fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec build/bin/station demo "${extra[@]}" --board=sim "${station_args[@]}"
+  exec "${session[@]}" build/bin/station demo "${extra[@]}" --board=sim "${station_args[@]}"
 fi
 
 seconds="${STATION_DEMO_SECONDS:-10}"
 echo "No display: running the station off screen for ${seconds} s."
 rc=0
-QT_QPA_PLATFORM=offscreen timeout "$seconds" \
+QT_QPA_PLATFORM=offscreen timeout "$seconds" "${session[@]}" \
   build/bin/station demo "${extra[@]}" --board=sim "${station_args[@]}" || rc=$?
 if [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ]; then
   echo "The station ended with exit code $rc." >&2
