@@ -1,120 +1,27 @@
-// Whole boards through the real windows on the program's simulated bench:
-// the backends the station program makes for --board=sim (the system's
-// registry file, shared memory, exclusive files and clock, with the
-// simulated FTDI bus and board), the real timers, and the board's panel.
+// Whole boards through the real windows on the program's simulated bench.
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QtTest>
-#include <filesystem>
 
-#include "app/backends.h"
-#include "gui/board_sim_panel.h"
 #include "gui/led_indicator.h"
 #include "gui/passed_form.h"
-#include "gui/reject_form.h"
-#include "gui_station.h"
 #include "link/codes.h"
 #include "platform/linux/file_registry.h"
 #include "serial/serial_text.h"
-#include "sim/sim_world.h"
+#include "sim_bench.h"
 
 namespace {
-
-// A run takes some seconds of wall time: 41 link batches at one 100 ms
-// tick each, and the ccTalk check's three seconds when it fails.
-constexpr int kRunTimeoutMs = 60000;
-constexpr int kModalAttempts = kRunTimeoutMs / 10;
-
-const QString kRetestWelcome = "Testing an already programmed (or repaired) Dornick Board";
 
 // The demo's Serial.csv ends with board 4.
 constexpr int32_t kNextSerial = 5;
 
-class SimBench {
- public:
-  SimBench() {
-    std::filesystem::copy(DemoDirectory(), dir.File("data"));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
-    backends = MakeBackends(BoardChoice::Sim);
-    windows = std::make_unique<StationWindows>(backends->View());
-    failure = windows->Create({dir.File("station"), {"data"}});
-    if (failure) return;
-    Main().SetMessageBoxHook(
-        [this](const std::string& text, const std::string&, MessageButtons buttons) {
-          boxes.push_back(text);
-          return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
-        });
-    Station& station = windows->GetStation();
-    backends->Log = [&station](const std::string& text) {
-      station.Diag.DiagPrintf("%s", text.c_str());
-    };
-    Main().show();
-    panel = std::make_unique<BoardSimPanel>(*backends->simWorld);
-    panel->ShowBeside(&Main());
+// Enquiries 110 (switches) the board has received.
+int SwitchEnquiries(SimBench& b) {
+  int n = 0;
+  for (const BoardSimulator::Frame& f : b.World().Board.Received) {
+    n += f.code == link_code::Enquiry && f.value == link_code::Switches ? 1 : 0;
   }
-  // The station's port closes its unit: the windows go before the bench.
-  ~SimBench() {
-    panel.reset();
-    windows.reset();
-  }
-
-  TMainForm& Main() { return windows->MainForm(); }
-  SimWorld& World() { return *backends->simWorld; }
-  template <class T>
-  T* Find(const char* name) {
-    return Main().findChild<T*>(name);
-  }
-  QString Text(const char* label) { return Find<QLabel>(label)->text(); }
-  QString Comment() { return Text("Comment"); }
-  QString Progress() { return Find<QPlainTextEdit>("Progress")->toPlainText(); }
-  void Click(const char* button) { QTest::mouseClick(Find<QPushButton>(button), Qt::LeftButton); }
-  template <class T>
-  T* PanelControl(const char* name) {
-    return panel->findChild<T*>(name);
-  }
-  void ClickPanel(const char* name) {
-    QTest::mouseClick(PanelControl<QAbstractButton>(name), Qt::LeftButton);
-  }
-
-  void Choose(const QString& partNumber) {
-    auto* list = Find<QComboBox>("SelConfig");
-    const int index = list->findText(partNumber);
-    QVERIFY(index >= 0);
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-  }
-
-  // Test twice: the first switches to the retest sequence, the second
-  // (once the switch has shown) starts the run.
-  void StartRetest() {
-    Click("RetestButton");
-    QTRY_COMPARE(Comment(), kRetestWelcome);
-    Click("RetestButton");
-    QTRY_COMPARE_WITH_TIMEOUT(Comment(), QString("Program the USB Interface"), 5000);
-  }
-
-  // Enquiries 110 (switches) the board has received.
-  int SwitchEnquiries() {
-    int n = 0;
-    for (const BoardSimulator::Frame& f : World().Board.Received) {
-      n += f.code == link_code::Enquiry && f.value == link_code::Switches ? 1 : 0;
-    }
-    return n;
-  }
-
-  std::string SerialFile() { return TempDir::Read(dir.File("data/Serial.csv")); }
-
-  TempDir dir;
-  std::unique_ptr<Backends> backends;
-  std::unique_ptr<StationWindows> windows;
-  std::unique_ptr<BoardSimPanel> panel;
-  std::optional<StartupFailure> failure;
-  std::vector<std::string> boxes;
-};
+  return n;
+}
 
 QString FinishedLine(int32_t codeVersion) {
   const auto v = static_cast<uint32_t>(codeVersion);
@@ -199,7 +106,7 @@ class E2eRetestTest : public QObject {
     b.Choose(partNumber);
     b.StartRetest();
     CheckPassedAndNext(b, before, partNumber);
-    QCOMPARE(b.SwitchEnquiries(), 0);  // a full unit's switches are not checked
+    QCOMPARE(SwitchEnquiries(b), 0);  // a full unit's switches are not checked
   }
 
   void liteBoardPassesTheSwitchCheckWithThePanelsSwitches() {
@@ -216,8 +123,8 @@ class E2eRetestTest : public QObject {
     // Switch 2 first does not count: the station has asked twice more
     // since, so it has seen the board's answer, and still waits.
     b.ClickPanel("Switch2Button");
-    const int asked = b.SwitchEnquiries();
-    QTRY_VERIFY(b.SwitchEnquiries() >= asked + 3);
+    const int asked = SwitchEnquiries(b);
+    QTRY_VERIFY(SwitchEnquiries(b) >= asked + 3);
     QCOMPARE(b.Progress(), QString("Press Switch 1\nClick on Failed if that doesn't work"));
     b.ClickPanel("Switch2Button");
     b.ClickPanel("Switch1Button");
@@ -242,23 +149,10 @@ class E2eRetestTest : public QObject {
     b.Choose("DN-2010");
     b.StartRetest();
 
-    bool seen = false, red = false;
-    QString report;
-    WhenModal(
-        [&](QWidget* modal) {
-          auto* failed = qobject_cast<TRejectForm*>(modal);
-          if (!failed) return;
-          seen = true;
-          auto* progress = b.Find<QPlainTextEdit>("Progress");
-          report = progress->toPlainText();
-          red = progress->palette().color(QPalette::Text) == QColor(Qt::red);
-          QTest::mouseClick(failed->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
-        },
-        kModalAttempts);
-    QTRY_VERIFY_WITH_TIMEOUT(seen, kRunTimeoutMs);
-    QVERIFY(red);
-    QCOMPARE(report, QString("Failure reason is: No hopper\n"
-                             "Write the failure reason on a reject tag and attach to the board"));
+    const auto failed = b.CloseFailedWindowWhenShown();
+    QTRY_VERIFY_WITH_TIMEOUT(failed->seen, kRunTimeoutMs);
+    QVERIFY(failed->red);
+    QCOMPARE(failed->text, FailedReportText("No hopper\n"));
     QTRY_COMPARE(b.Comment(), kRetestWelcome);
     QVERIFY(!b.windows->RejectForm()->isVisible());
     QVERIFY(!b.windows->PassedForm()->isVisible());
