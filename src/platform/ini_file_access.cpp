@@ -12,16 +12,22 @@ struct Line {
   size_t begin, end, next;
 };
 
+// Lines end at CR LF, LF or a lone CR, as INI readers take them: a lone CR
+// left inside a line would glue an added key to it or be lost with a value.
 std::vector<Line> SplitLines(const std::string& content) {
   std::vector<Line> lines;
   size_t pos = 0;
   // A UTF-8 byte order mark belongs to no line.
   if (content.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   while (pos < content.size()) {
-    size_t nl = content.find('\n', pos);
-    size_t next = (nl == std::string::npos) ? content.size() : nl + 1;
-    size_t end = (nl == std::string::npos) ? content.size() : nl;
-    if (end > pos && content[end - 1] == '\r') --end;
+    size_t end = content.find_first_of("\r\n", pos);
+    size_t next;
+    if (end == std::string::npos) {
+      end = next = content.size();
+    } else {
+      next = end + 1;
+      if (content[end] == '\r' && next < content.size() && content[next] == '\n') ++next;
+    }
     lines.push_back({pos, end, next});
     pos = next;
   }
@@ -111,6 +117,7 @@ Place Locate(const std::string& content, const std::vector<Line>& lines, const s
 std::string LineBreakOf(const std::string& content) {
   if (content.find("\r\n") != std::string::npos) return "\r\n";
   if (content.find('\n') != std::string::npos) return "\n";
+  if (content.find('\r') != std::string::npos) return "\r";
 #ifdef _WIN32
   return "\r\n";
 #else
@@ -122,10 +129,22 @@ bool FitsOnALine(const std::string& s) {
   return s.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
 }
 
-std::string Unquote(const std::string& v) {
-  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-    return v.substr(1, v.size() - 2);
-  return v;
+bool Quoted(const std::string& v) {
+  return v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front();
+}
+
+std::string Unquote(const std::string& v) { return Quoted(v) ? v.substr(1, v.size() - 2) : v; }
+
+// The value as it is stored so that reading gives it back: enclosed in
+// quotes when reading would otherwise lose its outer blanks or quotes.
+std::string Stored(const std::string& value) {
+  if (Trim(value) != value || Quoted(value)) return "\"" + value + "\"";
+  return value;
+}
+
+// The value of the key Locate found.
+std::string ValueAt(const std::string& content, const Place& p) {
+  return Unquote(Trim(content.substr(p.keyEquals + 1, p.keyLine->end - p.keyEquals - 1)));
 }
 
 }  // namespace
@@ -135,7 +154,7 @@ std::optional<std::string> IniFindValue(const std::string& content, const std::s
   std::vector<Line> lines = SplitLines(content);
   Place p = Locate(content, lines, section, key);
   if (!p.keyLine) return std::nullopt;
-  return Unquote(Trim(content.substr(p.keyEquals + 1, p.keyLine->end - p.keyEquals - 1)));
+  return ValueAt(content, p);
 }
 
 std::optional<std::string> IniSetValue(const std::string& content, const std::string& section,
@@ -149,20 +168,23 @@ std::optional<std::string> IniSetValue(const std::string& content, const std::st
   std::vector<Line> lines = SplitLines(content);
   Place p = Locate(content, lines, section, key);
   std::string out = content;
+  const std::string stored = Stored(value);
   if (p.keyLine) {
+    // A value that already reads back as asked for stays as it is written.
+    if (ValueAt(content, p) == value) return out;
     // Keep the key as written and any blanks after "="; replace the rest.
     size_t from = p.keyEquals + 1;
     while (from < p.keyLine->end && IsBlank(content[from])) ++from;
-    out.replace(from, p.keyLine->end - from, value);
+    out.replace(from, p.keyLine->end - from, stored);
     return out;
   }
   const std::string br = LineBreakOf(content);
   if (p.sectionFound) {
-    out.insert(p.insertAt, (p.insertNeedsBreak ? br : "") + key + "=" + value + br);
+    out.insert(p.insertAt, (p.insertNeedsBreak ? br : "") + key + "=" + stored + br);
     return out;
   }
-  if (!out.empty() && out.back() != '\n') out += br;
-  out += "[" + section + "]" + br + key + "=" + value + br;
+  if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += br;
+  out += "[" + section + "]" + br + key + "=" + stored + br;
   return out;
 }
 

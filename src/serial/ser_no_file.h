@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,14 +30,22 @@ class SerNoFile {
 
   // Opens the file exclusively (21 attempts 100 ms apart, then the
   // operator is asked whether to go on trying) and returns the number of
-  // the last record in its final 256 bytes, 0 when none qualifies; the
-  // file stays held. -1 with nothing held when the operator gives up, the
-  // file cannot be read, or the last record's number is not a whole number.
+  // the last record, 0 when the file holds none; the file stays held. A
+  // record is a line of two fields or more whose first field is a whole
+  // number; the last line of two fields or more decides. Only the final
+  // 256 bytes are read while they hold such a line, else the window grows
+  // back towards the start. -1 with nothing held when the operator gives
+  // up, the file cannot be read, the deciding line's first field is not a
+  // whole number (a heading as the file's first line is no record), or the
+  // lines read are not plain text (a control character, an unpaired quote):
+  // the log then says why and at which byte.
   int32_t ReadLastSerNo();
 
-  // Appends "number,dd/mm/yy,text" with CR LF, makes it durable and
-  // releases the file. False when any step of writing failed (the record
-  // may then be missing or incomplete); the file is released all the same.
+  // Appends "number,dd/mm/yy,text" with CR LF, after a line end when the
+  // file lacks one and after the heading line when the file is empty, in
+  // one write; makes it durable and releases the file. False when any step
+  // failed: the file is then cut back to its length before the append, so
+  // it never keeps part of a record, and released all the same.
   bool AppendSerNo(int32_t number, const std::string& text);
 
   int32_t FileHandle = -1;
@@ -48,16 +57,27 @@ class SerNoFile {
   static constexpr int kRetrySleepMs = 100;
   static constexpr long kReadWindow = 256;
 
+  // Called once the record is written and before it is made durable; lets
+  // a test stop the process at that point.
+  std::function<void()> BeforeSync;
+
  private:
+  struct Tail;
   bool OpenWithRetries();
   void Release();
+  bool ReadTail(long start, Tail* tail);
+  int32_t Refuse(const char* why, long at);
 
   ExclusiveFiles& files_;
   Clock& clock_;
   StationView& view_;
   DiagLog& diag_;
   std::string path_;
+  long length_ = -1;         // before the append; -1 when the stream cannot tell
+  int lastChar_ = -1;        // the file's last character, -1 when empty
 };
 
 // The third field of the marker line that restarts the sequence.
 constexpr const char* kNewSequenceText = "New Sequence starts after here";
+// The first line of a file that held nothing before its first record.
+constexpr const char* kSerialHeading = "Serial Number,Date,Part Number";

@@ -7,6 +7,7 @@ namespace {
 // separates lines. Bytes from 0x80 up are ordinary characters.
 bool IsControl(int c) { return c < 0x20; }
 bool IsBlank(unsigned char c) { return c <= 0x20; }
+bool IsLineText(int c) { return c >= 0x20 || c == '\t' || c == '\r' || c == '\n'; }
 
 std::string Trimmed(const std::string& text) {
   size_t begin = 0;
@@ -42,8 +43,9 @@ int ReadCSV::Next() {
 #ifndef _WIN32
   if (c == '\r') {
     int following = std::getc(File);
-    if (following == '\n') return '\n';
-    if (following == EOF) {
+    if (following == '\n') {
+      c = '\n';
+    } else if (following == EOF) {
       // Keep the end for the next read, as it would be after a line feed.
       std::clearerr(File);
     } else {
@@ -51,7 +53,21 @@ int ReadCSV::Next() {
     }
   }
 #endif
+  if (c == EOF) return c;
+  LastChar = c;
+  if (!IsLineText(c)) NoteFlaw("a control character", LastOffset());
   return c;
+}
+
+long ReadCSV::LastOffset() const {
+  const long at = std::ftell(File);
+  return at > 0 ? at - 1 : -1;
+}
+
+void ReadCSV::NoteFlaw(const char* what, long at) {
+  if (Flaw) return;
+  Flaw = what;
+  FlawAt = at;
 }
 
 void ReadCSV::ReadField() {
@@ -59,24 +75,35 @@ void ReadCSV::ReadField() {
     AtEnd = 1;
     return;
   }
+  const bool afterLineEnd = Terminator != ',';
   int c;
+  int skipped = -1;
   do {
     c = Next();
     if (c == EOF) {
       AtEnd = 1;
       return;
     }
+    ++skipped;
   } while (IsControl(c));
+  NewLine = afterLineEnd || skipped > 0;
 
   std::string field;
   while (c != EOF && c != ',' && !IsControl(c)) {
     if (c == '"') {
       // A quoted part: commas are kept, line breaks dropped; it ends at the
       // next quote, or at the end of the file when none follows.
+      const long quoteAt = Flaw ? -1 : LastOffset();
       while ((c = Next()) != EOF && c != '"') {
-        if (!IsControl(c)) field += static_cast<char>(c);
+        if (!IsControl(c))
+          field += static_cast<char>(c);
+        else
+          NoteFlaw("a quoted part running over a line end", quoteAt);
       }
-      if (c == EOF) break;
+      if (c == EOF) {
+        NoteFlaw("a quote that is not closed", quoteAt);
+        break;
+      }
     } else {
       field += static_cast<char>(c);
     }

@@ -34,7 +34,23 @@ class ReadCSV {
   FILE* File = nullptr;
   // Set by every field that does not end at a comma; only the caller clears it.
   uint8_t LineEnded = 0;
+  // Set when the field just read begins a line: the field before it ended
+  // at anything but a comma, or control characters came before it (the
+  // line break after a trailing comma is skipped, not returned).
+  uint8_t NewLine = 0;
+  // The last character taken from the stream (a CR LF pair counts as its
+  // line feed), -1 before any.
+  int LastChar = -1;
+  // The first thing met that plain text lines never hold, or null: a
+  // control character other than tab, CR and LF, a quoted part that runs
+  // over a line end (it hides that line end), or one still open at the end
+  // of the file. FlawAt is its byte offset, -1 when the stream cannot tell.
+  // Reading goes on as usual; only the caller clears Flaw.
+  const char* Flaw = nullptr;
+  long FlawAt = -1;
 
  private:
   int Next();
+  long LastOffset() const;
+  void NoteFlaw(const char* what, long at);
 };

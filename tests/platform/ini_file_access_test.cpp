@@ -60,8 +60,33 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"FirstOfDuplicatesIsChanged", "[S]\nk=1\nk=2\n", "S", "k", "3", "[S]\nk=3\nk=2\n"},
         SetCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "2", "\xEF\xBB\xBF[S]\nk=2\n"},
         SetCase{"EmptyValue", "[S]\nk=1\n", "S", "k", "", "[S]\nk=\n"},
-        SetCase{"KeyBeforeAnySectionIsNotInTheSection", "k=1\n[S]\n", "S", "k", "2", "k=1\n[S]\nk=2\n"}),
+        SetCase{"KeyBeforeAnySectionIsNotInTheSection", "k=1\n[S]\n", "S", "k", "2", "k=1\n[S]\nk=2\n"},
+        SetCase{"LastLineEndingInABareCr", "[SETTINGS]\nOther=1\r", "SETTINGS", "FLASHFile", "k.a37",
+                "[SETTINGS]\nOther=1\rFLASHFile=k.a37\n"},
+        SetCase{"BareCrInsideTheKeysLineKeepsWhatFollows", "[S]\nk=1\rj=2\n", "S", "k", "3",
+                "[S]\nk=3\rj=2\n"},
+        SetCase{"BareCrsOnlyFileGetsBareCrs", "[A]\rx=1\r", "S", "k", "v", "[A]\rx=1\r[S]\rk=v\r"},
+        SetCase{"ValueWithOuterBlanksIsQuoted", "[S]\nk=1\n", "S", "k", "  x ", "[S]\nk=\"  x \"\n"},
+        SetCase{"QuotedValueKeepsItsQuotes", "[S]\n", "S", "k", "'a'", "[S]\nk=\"'a'\"\n"},
+        SetCase{"ValueThatAlreadyReadsBackStaysAsWritten", "[S]\nk = \"v\"  \n", "S", "k", "v",
+                "[S]\nk = \"v\"  \n"}),
     [](const ::testing::TestParamInfo<SetCase>& info) { return std::string(info.param.name); });
+
+// A write touches the key's own line only: every other key reads as before,
+// and writing the same value again changes nothing.
+TEST(IniSetValueTest, OtherKeysUnchangedAndSecondWriteIsANoOp) {
+  const std::string before = "[SETTINGS]\r\nA=1\rFLASHFile=  old \rB=2\n[X]\r\nFLASHFile=x\r";
+  for (const char* value : {"new.a37", "  padded  ", "\"quoted\"", ""}) {
+    SCOPED_TRACE(value);
+    const std::optional<std::string> once = IniSetValue(before, "SETTINGS", "FLASHFile", value);
+    ASSERT_TRUE(once.has_value());
+    EXPECT_EQ(IniFindValue(*once, "SETTINGS", "FLASHFile"), std::string(value));
+    EXPECT_EQ(IniFindValue(*once, "SETTINGS", "A"), "1");
+    EXPECT_EQ(IniFindValue(*once, "SETTINGS", "B"), "2");
+    EXPECT_EQ(IniFindValue(*once, "X", "FLASHFile"), "x");
+    EXPECT_EQ(IniSetValue(*once, "SETTINGS", "FLASHFile", value), once);
+  }
+}
 
 TEST(IniFindValueTest, ReadsAsIniReadersDo) {
   const std::string ini =

@@ -6,6 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <utility>
+
 #include "diag/diag_log.h"
 #include "platform/sim/sim_clock.h"
 #include "support/fake_view.h"
@@ -77,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, LastNumberTest,
     ::testing::Values(
         LastNumberCase{"LongFile", Records(1, 123), 123},
-        LastNumberCase{"OnlyTheFirstLineOfAShortFile", Record(50), 0},
+        LastNumberCase{"HeadinglessShortFileWhoseOnlyLineIsARecord", Record(50), 50},
+        LastNumberCase{"HeadingAlone", "Serial Number,Date,Part Number\r\n", 0},
+        LastNumberCase{"HeadingAndSingleFieldLines", "Serial,Date\r\nchecked\r\n\r\nok\r\n", 0},
         LastNumberCase{"HeadingThenOneRecord", "Serial,Date,Part\r\n" + Record(50), 50},
         LastNumberCase{"MarkerLine", kPrefix + Record(1000, "New Sequence starts after here"),
                        1000},
@@ -85,15 +92,31 @@ INSTANTIATE_TEST_SUITE_P(
         LastNumberCase{"LastLineWithoutLineEnd", kPrefix + "000051,01/02/24,DK-100", 51},
         LastNumberCase{"SingleFieldLinePassedOver", kPrefix + Record(51) + "checked by JB\r\n", 51},
         LastNumberCase{"LastLineLongerThanTheWindow", kPrefix + Record(60, std::string(300, 'x')),
-                       0},
-        LastNumberCase{"WindowStartingAtALineStart", Record(49) + LineOf256(50), 0},
+                       60},
+        LastNumberCase{"LastLineLongerThanFourWindows",
+                       kPrefix + Record(61, std::string(1100, 'x')), 61},
+        LastNumberCase{"SingleFieldLinesFillingTheWindow",
+                       kPrefix + Record(62) + std::string(30, 'y') + "\r\n" +
+                           [] {
+                             std::string notes;
+                             for (int i = 0; i < 30; ++i) notes += "checked by JB\r\n";
+                             return notes;
+                           }(),
+                       62},
+        LastNumberCase{"WindowStartingAtALineStart", Record(49) + LineOf256(50), 50},
+        LastNumberCase{"RecordAfterALineEndingInAComma",
+                       "H\r\n000005,ab,\r\n000006,14/12/26,DK-100\r\n", 6},
+        LastNumberCase{"LastLineEndingInACommaWithoutLineEnd", "H\r\n5,a,", 5},
+        LastNumberCase{"BalancedQuotesInARecord", kPrefix + "000063,01/02/24,\"DK,100\"\r\n", 63},
         LastNumberCase{"SevenDigits", kPrefix + Record(1000000), 1000000},
         LastNumberCase{"NegativeTypedByHand", kPrefix + "-5,01/02/24,typed\r\n", -5},
         LastNumberCase{"BlankLinesAndSpaces", "Serial\r\n\r\n  000077 , 01/02/24 , X \r\n\r\n", 77},
         LastNumberCase{"BareLineFeeds", "Serial,Date,Part\n000012,01/02/24,X\n", 12},
         LastNumberCase{"EarlierDamagedRecordDoesNotCount",
                        kPrefix + "oops,01/02/24,X\r\n" + Record(41), 41},
-        LastNumberCase{"EmptyFile", "", 0}),
+        LastNumberCase{"EmptyFile", "", 0},
+        LastNumberCase{"HeadingOnTheFirstLineOfALongFile",
+                       "Serial,Date,Part\r\n" + std::string(400, ' ') + "\r\n", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineOf256Test, IsExactlyTheWindow) { EXPECT_EQ(LineOf256(50).size(), 256u); }
@@ -125,6 +148,50 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedLastRecordTest,
                                                        "99999999999,01/02/24,X\r\n"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct RefusedCase {
+  const char* name;
+  std::string tail;  // after kPrefix
+  std::string why;
+  long at;  // offset in tail
+};
+
+class RefusedTailTest : public SerNoFileTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// Text that the reader would misread (a quote that swallows the following
+// lines, bytes that are not text) gives no number, names the byte and
+// leaves the file as it was and free.
+TEST_P(RefusedTailTest, GivesNoNumberAndSaysWhereTheFileIsDamaged) {
+  const RefusedCase& c = GetParam();
+  SerNoFile& f = Open(kPrefix + c.tail);
+  EXPECT_EQ(f.ReadLastSerNo(), -1);
+  EXPECT_EQ(f.Reader, nullptr);
+  EXPECT_TRUE(files.AllReleased());
+  const std::string where =
+      c.why + " at byte " + std::to_string(static_cast<long>(kPrefix.size()) + c.at);
+  EXPECT_TRUE(LogMentions(where)) << diag.Text();
+  EXPECT_FALSE(f.AppendSerNo(99, "DK-100"));
+  EXPECT_EQ(TempDir::Read(path), kPrefix + c.tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedTailTest,
+    ::testing::Values(
+        RefusedCase{"StrayQuoteInTheLastRecord", Record(41) + "000042,01/02/24,DK\"100\r\n",
+                    "a quoted part running over a line end", 24 + 18},
+        RefusedCase{"StrayQuoteInALastLineWithoutLineEnd",
+                    Record(41) + "000042,01/02/24,DK\"100", "a quote that is not closed", 24 + 18},
+        RefusedCase{"QuoteRunningOverLines",
+                    "000041,\"01/02/24,DK\r\n000042,01/02/24\",DK\r\n",
+                    "a quoted part running over a line end", 7},
+        RefusedCase{"ZeroBytesAtTheEnd", Record(41) + std::string(3, '\0'), "a control character",
+                    24},
+        RefusedCase{"EndOfFileMarker", Record(41) + "\x1a", "a control character", 24},
+        RefusedCase{"BinaryInsideTheLastRecord", "000041,01/02\x01/24,DK\r\n",
+                    "a control character", 12},
+        RefusedCase{"BinaryEndingALineTheWindowStartsIn",
+                    std::string(300, 'x') + "\x02" + Record(41), "a control character", 300}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct AppendCase {
   const char* name;
   std::string bytes;
@@ -149,7 +216,14 @@ INSTANTIATE_TEST_SUITE_P(
                                  "000124,14/12/26,DK-100\r\n"},
                       AppendCase{"LastLineWithoutLineEnd", "Serial\r\n000051,01/02/24,X", 52,
                                  "\r\n000052,14/12/26,DK-100\r\n"},
-                      AppendCase{"EmptyFile", "", 1, "000001,14/12/26,DK-100\r\n"},
+                      AppendCase{"EmptyFile", "", 1,
+                                 "Serial Number,Date,Part Number\r\n000001,14/12/26,DK-100\r\n"},
+                      AppendCase{"LastLineEndingInACommaWithoutLineEnd", "H\r\n5,a,", 6,
+                                 "\r\n000006,14/12/26,DK-100\r\n"},
+                      AppendCase{"LastLineEndingInABareCr", "H\r\n5,a,b\r", 6,
+                                 "\n000006,14/12/26,DK-100\r\n"},
+                      AppendCase{"LastLineEndingInATab", "H\r\n5,a,b\t", 6,
+                                 "\r\n000006,14/12/26,DK-100\r\n"},
                       AppendCase{"SevenDigits", kPrefix + Record(1000000), 1000001,
                                  "1000001,14/12/26,DK-100\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -261,6 +335,120 @@ TEST_F(SerNoFileTest, StreamThatCannotBeMadeReleasesTheDescriptor) {
   EXPECT_EQ(f.ReadLastSerNo(), -1);
   EXPECT_TRUE(files.AllReleased());
   EXPECT_TRUE(LogMentions("cannot be read")) << diag.Text();
+}
+
+
+// Files as they turn up on a line: hand-written headings, records with and
+// without trailing commas, line ends of every kind, notes, long lines,
+// marker lines, damage. Whatever the file, a transaction either refuses
+// with the file untouched and free, or reads the number of the last line
+// of two fields or more (0 when that is the heading or there is none);
+// after it appends N, the next transaction reads N.
+class SerialFileProperty : public SerNoFileTest {
+ protected:
+  struct Made {
+    std::string bytes;
+    int32_t expected = 0;   // -1: the deciding line is no record
+    bool damaged = false;   // may be refused instead
+  };
+
+  Made MakeFile(std::mt19937& random) {
+    auto pick = [&](int n) { return static_cast<int>(random() % n); };
+    const char* ends[] = {"\r\n", "\r\n", "\r\n", "\n", "\r"};
+    Made m;
+    const int lines = pick(30);
+    int number = pick(1200000);
+    bool seenLine = false;
+    for (int i = 0; i < lines; ++i) {
+      std::string line;
+      int32_t decides = 0;  // what the line gives when it is the last of two fields or more
+      bool twoFields = true;
+      switch (pick(i == 0 ? 11 : 10)) {
+        case 0: case 1: case 2: case 3:
+          number = pick(3) == 0 ? std::max(0, number - pick(50)) : number + pick(3);
+          line = Record(number).substr(0, 7 + pick(18));  // cut anywhere after the comma
+          while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+          decides = number;
+          break;
+        case 4:
+          number += 1;
+          line = " " + std::to_string(number) + " , 01/02/24 ,\"DK,1\", ";
+          decides = number;
+          break;
+        case 5:
+          number = pick(5000);
+          line = Record(number, std::string(pick(3) ? 20 : 700, 'z'));
+          line.resize(line.size() - 2);
+          decides = number;
+          break;
+        case 6:
+          line = pick(2) ? "checked by JB" : std::to_string(pick(999));
+          twoFields = false;
+          break;
+        case 7:
+          line = "";
+          twoFields = false;
+          break;
+        case 8:
+          line = "note,about the batch";
+          decides = seenLine ? -1 : 0;  // a first line that is no record is the heading
+          break;
+        case 9:
+          // Damage with no comma, so it never decides: a stray quote or a
+          // byte that is not text.
+          line = pick(2) ? "bad\"line" : std::string("bin") + static_cast<char>(pick(2) ? 0 : 0x1a);
+          m.damaged = true;
+          twoFields = false;
+          break;
+        case 10:
+          line = "Serial Number,Date,Part Number";
+          decides = 0;  // drawn for the first line only
+          break;
+      }
+      m.bytes += line;
+      seenLine = seenLine || !line.empty();
+      if (i + 1 < lines || pick(3)) m.bytes += ends[pick(5)];
+      if (twoFields) m.expected = decides;
+    }
+    return m;
+  }
+
+  int32_t Transaction(const std::string& filePath, int32_t append, const std::string& text) {
+    SerNoFile f(files, clock, view, diag, filePath);
+    const int32_t last = f.ReadLastSerNo();
+    if (last >= 0 && append >= 0) {
+      EXPECT_TRUE(f.AppendSerNo(append, text));
+    }
+    return last;
+  }
+};
+
+TEST_F(SerialFileProperty, NumberAppendedIsTheNumberReadNext) {
+  for (unsigned seed = 1; seed <= 1500; ++seed) {
+    std::mt19937 random(seed);
+    const Made m = MakeFile(random);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    path = dir.Write("Serial.csv", m.bytes);
+    const int32_t last = Transaction(path, -1, "");
+    EXPECT_TRUE(files.AllReleased());
+    EXPECT_EQ(TempDir::Read(path), m.bytes) << "reading never changes the file";
+    if (last == -1 && (m.expected == -1 || m.damaged)) continue;  // refused, file unchanged
+    ASSERT_EQ(last, m.expected) << ::testing::PrintToString(m.bytes);
+    if (last >= std::numeric_limits<int32_t>::max() - 1) continue;
+
+    // The next board, then a marker that restarts lower, then one more.
+    const int32_t marker = static_cast<int32_t>(random() % 100);
+    for (auto [number, text] : {std::pair{last + 1, std::string("DK-100")},
+                                std::pair{marker, std::string(kNewSequenceText)},
+                                std::pair{marker + 1, std::string("DK-200")}}) {
+      const std::string before = TempDir::Read(path);
+      ASSERT_GE(Transaction(path, number, text), 0);
+      const std::string after = TempDir::Read(path);
+      ASSERT_EQ(after.compare(0, before.size(), before), 0) << "only ever appended to";
+      ASSERT_EQ(Transaction(path, -1, ""), number) << ::testing::PrintToString(after);
+    }
+    EXPECT_TRUE(files.AllReleased());
+  }
 }
 
 }  // namespace
