@@ -1,6 +1,7 @@
 // Runs many serial_mp_worker processes on one serial number file at once:
 // plain takers, holders killed while they hold the file, and takers killed
-// at random moments (often inside a transaction). Then checks that every
+// at random moments (often inside a transaction), and takers killed between
+// writing a record and making it durable. Then checks that every
 // number in the file appears once and in order, that no line is torn, that
 // every number a worker reported as taken is on file, and that the file
 // is free again. Exit 0 when all holds.
@@ -32,6 +33,7 @@ constexpr int kTakesEach = 25;
 constexpr int kHolders = 2;
 constexpr int kHolderTakes = 3;
 constexpr int kKilledTakers = 3;
+constexpr int kStalledTakers = 2;
 constexpr int64_t kFirstNumber = 999980;  // the run crosses into seven digits
 constexpr auto kDeadline = std::chrono::seconds(150);
 constexpr auto kHoldFor = std::chrono::milliseconds(400);
@@ -44,6 +46,7 @@ struct Worker {
   std::string pending;
   std::vector<int64_t> took;
   int killAfter = 0;  // numbers a killed taker reports before its kill is due
+  int64_t written = -1;  // the record a stalled taker wrote before it was killed
   bool holding = false;
   bool killSent = false;
   bool killDue = false;
@@ -68,7 +71,9 @@ bool Spawn(Worker& w, const std::string& program, const std::string& file) {
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) return false;
   const std::string id = std::to_string(w.id);
-  const std::string count = std::to_string(w.mode == "take" ? kTakesEach : kHolderTakes);
+  const std::string count = std::to_string(w.mode == "take"    ? kTakesEach
+                                           : w.mode == "stall" ? w.killAfter
+                                                               : kHolderTakes);
   w.pid = ::fork();
   if (w.pid == 0) {
     ::dup2(pipeEnds[1], STDOUT_FILENO);
@@ -156,6 +161,13 @@ void CheckFile(const std::string& path, const std::vector<Worker>& workers) {
   for (const Worker& w : workers) {
     killed += w.killSent;
     reported += w.took.size();
+    if (w.mode == "stall") {
+      auto at = writerOf.find(w.written);
+      if (w.written < 0 || at == writerOf.end() || at->second != w.id) {
+        Fail("worker " + std::to_string(w.id) + " wrote " + std::to_string(w.written) +
+             " before it was killed, but the file does not hold it");
+      }
+    }
     for (int64_t n : w.took) {
       auto at = writerOf.find(n);
       if (at == writerOf.end() || at->second != w.id) {
@@ -199,6 +211,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < kTakers; ++i) add("take", 0);
   for (int i = 0; i < kHolders; ++i) add("hold", 0);
   for (int i = 0; i < kKilledTakers; ++i) add("forever", 2 + static_cast<int>(random() % 8));
+  for (int i = 0; i < kStalledTakers; ++i) add("stall", 1 + static_cast<int>(random() % 6));
   ::signal(SIGPIPE, SIG_IGN);
   for (Worker& w : workers) {
     if (!Spawn(w, program, file)) Fail("cannot start worker " + std::to_string(w.id));
@@ -244,6 +257,22 @@ int main(int argc, char** argv) {
             w.killDue = true;
             w.killAt = Clock::now() + std::chrono::microseconds(random() % 20000);
           }
+        } else if (line.rfind("WRITTEN ", 0) == 0) {
+          // Written, not yet durable, the file still held: the file must
+          // already end with the whole record when the kill comes.
+          w.written = std::stoll(line.substr(8));
+          const std::string bytes = ReadAll(file);
+          char number[16];
+          std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(w.written));
+          const std::string tail = std::string(number) + ",";
+          const size_t lineStart = bytes.rfind("\r\n", bytes.size() >= 3 ? bytes.size() - 3 : 0);
+          if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0 ||
+              lineStart == std::string::npos || bytes.compare(lineStart + 2, tail.size(), tail) != 0) {
+            Fail("worker " + std::to_string(w.id) + " stalled with the file not ending in its "
+                 "whole record");
+          }
+          w.killDue = true;
+          w.killAt = Clock::now();
         } else if (line == "HOLDING") {
           w.holding = true;
           // Held by another process: this one must be refused.

@@ -4,8 +4,12 @@
 //                                             keep the file held until killed
 //   serial_mp_worker <file> <id> forever      take numbers until killed,
 //                                             lingering while the file is held
+//   serial_mp_worker <file> <id> stall <n>    take n-1 numbers, then stop for
+//                                             good between writing the n-th
+//                                             record and making it durable
 // Reports on standard output, one line each: "TOOK <number>" once a record
-// is durable, "HOLDING" once the file is held for good.
+// is durable, "HOLDING" once the file is held for good, "WRITTEN <number>"
+// once a stalled record is written.
 #include <time.h>
 #include <unistd.h>
 
@@ -56,6 +60,12 @@ int main(int argc, char** argv) {
 
   for (int taken = 0; mode == "forever" || taken < count; ++taken) {
     SerNoFile file(files, clock, view, diag, path);
+    if (mode == "stall" && taken + 1 == count) {
+      file.BeforeSync = [&] {
+        Say("WRITTEN " + std::to_string(file.LastNumber + 1));
+        for (;;) pause();
+      };
+    }
     const int32_t last = file.ReadLastSerNo();
     if (last < 0) {
       std::fprintf(stderr, "%s: no number: %s\n", part.c_str(), diag.Text().c_str());
