@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -52,6 +54,8 @@ const std::string& FilePath() {
     std::string dir = (::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
     dir += "/serial-fuzz-XXXXXX";
     FUZZ_REQUIRE(::mkdtemp(dir.data()) != nullptr);
+    static std::string made = dir;
+    std::atexit([] { std::filesystem::remove_all(made); });
     return dir + "/Serial.csv";
   }();
   return path;
