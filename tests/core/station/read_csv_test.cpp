@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/temp_dir.h"
@@ -137,5 +138,57 @@ TEST(ReadCsvTest, BadDescriptorIsAtEnd) {
   reader.ReadField();
   EXPECT_TRUE(reader.AtEnd);
 }
+
+
+// Which fields begin a line: the line break after a trailing comma is
+// skipped with the empty field, yet the next field still begins a line.
+TEST(ReadCsvTest, NewLineMarksTheFirstFieldOfEachLine) {
+  TempDir dir;
+  ReadCSV reader(dir.Write("data.csv", "a,b,\r\nc,d\n\n e ,f,\tg").c_str());
+  std::vector<std::pair<std::string, bool>> seen;
+  for (reader.ReadField(); !reader.AtEnd || reader.Terminator < 0; reader.ReadField()) {
+    seen.push_back({reader.Field, reader.NewLine != 0});
+    if (reader.AtEnd) break;
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
+                      {"a", true}, {"b", false}, {"c", true}, {"d", false},
+                      {"e", true}, {"f", false}, {"g", true}}));
+  EXPECT_EQ(reader.LastChar, 'g');
+}
+
+struct FlawCase {
+  const char* name;
+  std::string bytes;
+  const char* flaw;  // null: none
+  long at;
+};
+
+class ReadCsvFlawTest : public ::testing::TestWithParam<FlawCase> {};
+
+// Reading goes on as usual; the first flaw and its offset are kept.
+TEST_P(ReadCsvFlawTest, FirstFlawAndItsOffset) {
+  const FlawCase& c = GetParam();
+  TempDir dir;
+  ReadCSV reader(dir.Write("data.csv", c.bytes).c_str());
+  while (!reader.AtEnd) reader.ReadField();
+  if (!c.flaw) {
+    EXPECT_EQ(reader.Flaw, nullptr) << reader.Flaw;
+    return;
+  }
+  ASSERT_NE(reader.Flaw, nullptr);
+  EXPECT_STREQ(reader.Flaw, c.flaw);
+  EXPECT_EQ(reader.FlawAt, c.at);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadCsvFlawTest,
+    ::testing::Values(
+        FlawCase{"PlainLinesTabsAndLoneCr", "a,\"b,c\"\r\nd\te\rf\n", nullptr, 0},
+        FlawCase{"ZeroByte", std::string("ab,c\nd\0e\n", 9), "a control character", 6},
+        FlawCase{"QuoteOverALineEnd", "x\r\na,\"b\r\nc\",d\n", "a quoted part running over a line end",
+                 5},
+        FlawCase{"QuoteOpenAtTheEnd", "a,b\nc\"d", "a quote that is not closed", 5},
+        FlawCase{"OnlyTheFirstCounts", "\"a\x01\"\x02", "a control character", 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
