@@ -13,34 +13,18 @@
 #include <vector>
 
 #include "platform/linux/exclusive_files.h"
-#include "support/link_station_fixture.h"
-#include "support/temp_dir.h"
+#include "support/serial_station_fixture.h"
 
 namespace {
 constexpr int kSerialRow = 10;
-const std::string kToday = "14/12/26";
 
-std::string Record(int32_t n) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%06d", n);
-  return std::string(number) + ",01/02/24,DK-100\r\n";
-}
-std::string Taken(int32_t n) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%06d", n);
-  return std::string(number) + "," + kToday + ",DK-100\r\n";
-}
+std::string Record(int32_t n) { return SerialRecord(n); }
+std::string Taken(int32_t n) { return SerialRecord(n, "DK-100", "14/12/26"); }
 
 class SerialFileStatesTest : public ::testing::Test {
  protected:
-  Station& Make(const std::string& bytes) {
-    f.platform.exclusiveFiles = &files;
-    Station& s = f.MakeLinked();
-    s.SerialFilePath = dir.Write("Serial.csv", bytes);
-    s.ProductConfigs[1].PartNumber = "DK-100";
-    s.SelectedConfig = 1;
-    return s;
-  }
+  SerialFileStatesTest() { x.opener = &files; }
+  Station& Make(const std::string& bytes) { return x.Make(bytes); }
   // One blank board through the serial number stage: the number it was
   // given, or -1 when it failed.
   int32_t NextBoard() {
@@ -53,7 +37,7 @@ class SerialFileStatesTest : public ::testing::Test {
     f.Step();
     return f.Failed() ? -1 : s.SerialToAssign;
   }
-  std::string Bytes() const { return TempDir::Read(f.station->SerialFilePath); }
+  std::string Bytes() const { return x.FileBytes(); }
   bool FileIsFree() {
     const int fd = files.OpenExclusive(f.station->SerialFilePath);
     if (fd >= 0) ::close(fd);
@@ -65,9 +49,9 @@ class SerialFileStatesTest : public ::testing::Test {
     return false;
   }
 
-  TempDir dir;
   LinuxExclusiveFiles files;
-  LinkStationFixture f;
+  SerialStationFixture x;
+  LinkStationFixture& f = x.f;
 };
 
 struct NumberedCase {

@@ -13,10 +13,12 @@
 struct SerialStationFixture {
   TempDir dir;
   ScriptedExclusiveFiles files;
+  // Opens the file in place of `files` when set (the real lock).
+  ExclusiveFiles* opener = nullptr;
   LinkStationFixture f;
 
   Station& Make(const std::string& serialFile) {
-    f.platform.exclusiveFiles = &files;
+    f.platform.exclusiveFiles = opener ? opener : &files;
     Station& s = f.MakeLinked();
     s.SerialFilePath = dir.Write("Serial.csv", serialFile);
     s.ProductConfigs[1].PartNumber = "DK-100";
