@@ -67,6 +67,16 @@ std::string FormatUtc(int64_t msSinceEpoch) {
   return text;
 }
 
+int64_t UtcMsOfDay(int year, int month, int day) {
+  // The inverse of the day count in FormatUtc.
+  const int64_t y = year - (month <= 2 ? 1 : 0);
+  const int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const int64_t yoe = y - era * 400;
+  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return (era * 146097 + doe - 719468) * 86400 * 1000;
+}
+
 std::string NewRecordId() {
   // Seeded once from the system's entropy source; each station process
   // draws its own sequence, so ids of different stations do not collide.

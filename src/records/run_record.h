@@ -58,5 +58,7 @@ constexpr const char* kRetestSequenceName = "retest";
 
 // "YYYY-MM-DDTHH:MM:SS.mmmZ" for milliseconds since 1970 (UTC).
 std::string FormatUtc(int64_t msSinceEpoch);
+// Milliseconds since 1970 at midnight UTC of a calendar day.
+int64_t UtcMsOfDay(int year, int month, int day);
 // A random version-4 UUID in its usual text form.
 std::string NewRecordId();
