@@ -52,6 +52,22 @@ bool Summary(SqlDb& db, const RecordFilter& filter, std::vector<SummaryRow>* row
   return ok || Fail(db, "cannot summarise the records", error);
 }
 
+std::vector<SummaryRow> YieldByDay(const std::vector<SummaryRow>& rows,
+                                   const std::string& partNumber) {
+  std::vector<SummaryRow> days;  // the summary comes ordered by day
+  for (const auto& r : rows) {
+    if (!partNumber.empty() && r.PartNumber != partNumber) continue;
+    if (days.empty() || days.back().Day != r.Day) days.push_back({r.Day, partNumber});
+    SummaryRow& d = days.back();
+    d.Runs += r.Runs;
+    d.Passed += r.Passed;
+    d.Failed += r.Failed;
+    d.FirstTests += r.FirstTests;
+    d.FirstPasses += r.FirstPasses;
+  }
+  return days;
+}
+
 bool Pareto(SqlDb& db, const RecordFilter& filter, std::vector<ParetoRow>* rows,
             std::string* error) {
   const std::string sql = std::string(

@@ -43,6 +43,10 @@ struct ParetoRow {
 // no verdict and count only as runs.
 bool Summary(SqlDb& db, const RecordFilter& filter, std::vector<SummaryRow>* rows,
              std::string* error);
+// The summary's rows of one variant (or of all, for an empty part number)
+// added up per day, oldest day first.
+std::vector<SummaryRow> YieldByDay(const std::vector<SummaryRow>& rows,
+                                   const std::string& partNumber);
 // Failed runs grouped by reason, the most frequent first.
 bool Pareto(SqlDb& db, const RecordFilter& filter, std::vector<ParetoRow>* rows,
             std::string* error);

@@ -78,14 +78,11 @@ int64_t UtcMsOfDay(int year, int month, int day) {
 }
 
 std::string NewRecordId() {
-  // Seeded once from the system's entropy source; each station process
-  // draws its own sequence, so ids of different stations do not collide.
-  static thread_local std::mt19937_64 generator = [] {
-    std::random_device device;
-    std::seed_seq seed{device(), device(), device(), device(), device(), device()};
-    return std::mt19937_64(seed);
-  }();
-  uint64_t high = generator(), low = generator();
+  // Straight from the system's entropy source each time: no generator state
+  // that a copied process (fork) or a second station could share.
+  std::random_device device;
+  auto draw64 = [&device] { return (static_cast<uint64_t>(device()) << 32) | device(); };
+  uint64_t high = draw64(), low = draw64();
   high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;
   low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;
   char text[40];
