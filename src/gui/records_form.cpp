@@ -13,6 +13,7 @@
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "gui/qt_text.h"
@@ -25,7 +26,7 @@ constexpr size_t kReasonsShown = 10;
 
 QString ShortReason(const std::string& reason) {
   QString text = ToQt(reason).simplified();
-  return text.size() > 40 ? text.left(38) + "…" : text;
+  return text.size() > 28 ? text.left(26) + "…" : text;
 }
 
 QChartView* MakeChartView(QWidget* parent, const char* name) {
@@ -56,12 +57,12 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   top->addWidget(RefreshButton);
   top->addWidget(Status, 1);
   auto* charts = new QHBoxLayout;
-  charts->addWidget(YieldChart);
-  charts->addWidget(ParetoChart);
+  charts->addWidget(YieldChart, 1);
+  charts->addWidget(ParetoChart, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(charts, 1);
-  resize(1100, 460);
+  resize(1280, 520);
 
   connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
   connect(Variant, &QComboBox::currentIndexChanged, this, [this] {
@@ -107,13 +108,15 @@ void TRecordsForm::ShowYield() {
   set->setObjectName("YieldSet");
   QStringList labels;
   for (const auto& d : days) {
-    set->append(d.FirstPassYield() < 0 ? 0.0 : d.FirstPassYield());
+    // One decimal is what a yield is read to.
+    set->append(d.FirstPassYield() < 0 ? 0.0 : std::round(d.FirstPassYield() * 10) / 10);
     labels << ToQt(d.Day.substr(5));  // "MM-DD"
   }
   auto* series = new QBarSeries;
   series->append(set);
   series->setLabelsVisible(true);
   series->setLabelsFormat("@value");
+  series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
 
   QChart* chart = YieldChart->chart();
   chart->removeAllSeries();
@@ -163,7 +166,10 @@ void TRecordsForm::ShowPareto() {
   chart->addSeries(cumulative);
   auto* reasons = new QBarCategoryAxis;
   reasons->append(labels);
-  reasons->setLabelsAngle(-40);
+  reasons->setLabelsAngle(-30);
+  QFont small = reasons->labelsFont();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  reasons->setLabelsFont(small);
   chart->addAxis(reasons, Qt::AlignBottom);
   bars->attachAxis(reasons);
   cumulative->attachAxis(reasons);

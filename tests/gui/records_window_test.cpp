@@ -1,6 +1,7 @@
 // Board runs through the real windows on the program's simulated bench
 // leave their records, and the Records window from the Advanced area shows
 // them: the first-pass yield by day and the failure Pareto.
+#include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -36,8 +37,9 @@ class RecordsWindowTest : public QObject {
     QVERIFY(!b.failure);
     const std::string path = b.dir.File("records.sqlite3");
     std::string error;
+    int64_t now = UtcMsOfDay(2026, 12, 14);
     auto records = StationRecords::Open(b.windows->GetStation(), path,
-                                        [] { return UtcMsOfDay(2026, 12, 14); }, &error);
+                                        [&now] { return now += 1000; }, &error);
     QVERIFY2(records, error.c_str());
 
     // A good board, then the same board with its hopper gone.

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove(path);
   if (!Fill(path)) return 1;
   TRecordsForm form(path);
-  form.resize(1100, 460);
+  form.resize(1280, 520);
   form.show();
   app.processEvents();
   const bool saved = form.grab().save(argv[1]);
