@@ -106,19 +106,17 @@ const char* const kColumns =
     "INSERT INTO runs (id, revision, station, program_version, started_at, ended_at, sequence,"
     " part_number, hardware_type, chip_serial, serial_found, serial_written, serial_no,"
     " software_version, application_id, self_test, frames_sent, frames_echoed, frames_in_error,"
-    " verdict, failure_reason, failure_report, failure_label) ";
+    " verdict, failure_reason, failure_report, failure_label, day, first_test) ";
 const char* const kValues =
     "'bench-' || x, 1, 'st' || (x % 8), '3.0', {day} || 'T08:00:00.000Z',"
     " {day} || 'T08:00:06.000Z', 'retest', 'DN-20' || (10 + x % 4), 'USB Power', 'DK0042',"
     " NULL, NULL, (x % 800000) + 1, '3.1.0.12', 1, 1, 20500, 20500, 0,"
     " CASE WHEN x % 5 = 0 THEN 'failed' ELSE 'passed' END, '', '',"
-    " CASE WHEN x % 5 = 0 THEN 'reason ' || (x % 7) ELSE '' END";
+    " CASE WHEN x % 5 = 0 THEN 'reason ' || (x % 7) ELSE '' END, {day},"
+    " CASE WHEN x <= 800000 THEN 1 ELSE 0 END";
 
 std::string Filled(std::string text, const std::string& day) {
-  const size_t at = text.find("{day}");
-  text.replace(at, 5, day);
-  const size_t again = text.find("{day}");
-  text.replace(again, 5, day);
+  for (size_t at; (at = text.find("{day}")) != std::string::npos;) text.replace(at, 5, day);
   return text;
 }
 
@@ -128,6 +126,7 @@ bool FillMillion(SqlDb& db, benchmark::State& state) {
   if (*rows[0][0] == std::to_string(kMillion)) return true;
   std::string sql;
   if (db.IsServer()) {
+    // Boards 1 to 800000 have their first test in runs 1 to 800000.
     sql = std::string(kColumns) + "SELECT " +
           Filled(kValues, "to_char(date '2026-01-01' + (x * 365 / 1000000), 'YYYY-MM-DD')") +
           " FROM generate_series(1, 1000000) AS g(x)";

@@ -7,8 +7,7 @@
 namespace {
 // The filter's three values are $1 (part), $2 (from day), $3 (to day).
 const char* const kFilter =
-    "($1 = '' OR part_number = $1) AND ($2 = '' OR substr(ended_at, 1, 10) >= $2)"
-    " AND ($3 = '' OR substr(ended_at, 1, 10) <= $3)";
+    "($1 = '' OR part_number = $1) AND ($2 = '' OR day >= $2) AND ($3 = '' OR day <= $3)";
 
 std::vector<SqlParam> FilterParams(const RecordFilter& f) {
   return {f.PartNumber, f.FromDay, f.ToDay};
@@ -26,23 +25,15 @@ bool Fail(SqlDb& db, const std::string& what, std::string* error) {
 
 bool Summary(SqlDb& db, const RecordFilter& filter, std::vector<SummaryRow>* rows,
              std::string* error) {
-  // The first test is decided over all runs of a board, before the filter,
-  // so a board retested today does not count as first tested today.
+  // first_test is kept over all runs of a board as records are saved, so a
+  // board retested today does not count as first tested today.
   const std::string sql =
       std::string(
-          "WITH ranked AS ("
-          " SELECT part_number, ended_at, verdict,"
-          "  CASE WHEN verdict = 'abandoned' THEN 0 WHEN serial_no IS NULL THEN 1"
-          "   WHEN ROW_NUMBER() OVER (PARTITION BY serial_no ORDER BY"
-          "    CASE WHEN verdict = 'abandoned' THEN 1 ELSE 0 END, started_at, id) = 1 THEN 1"
-          "   ELSE 0 END AS first_test"
-          " FROM runs)"
-          " SELECT substr(ended_at, 1, 10) AS day, part_number, COUNT(*),"
-          "  SUM(CASE WHEN verdict = 'passed' THEN 1 ELSE 0 END),"
-          "  SUM(CASE WHEN verdict = 'failed' THEN 1 ELSE 0 END),"
-          "  SUM(first_test),"
-          "  SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
-          " FROM ranked WHERE ") +
+          "SELECT day, part_number, COUNT(*),"
+          " SUM(CASE WHEN verdict = 'passed' THEN 1 ELSE 0 END),"
+          " SUM(CASE WHEN verdict = 'failed' THEN 1 ELSE 0 END), SUM(first_test),"
+          " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
+          " FROM runs WHERE ") +
       kFilter + " GROUP BY day, part_number ORDER BY day, part_number";
   rows->clear();
   const bool ok = db.Exec(sql, FilterParams(filter), [rows](const SqlRow& row) {

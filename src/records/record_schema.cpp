@@ -44,6 +44,21 @@ const std::vector<std::vector<Migration>> kMigrations = {
         {false, "CREATE INDEX runs_by_failure ON runs (verdict, failure_label)"},
         {true, "CREATE INDEX runs_pending ON runs (started_at) WHERE revision > forwarded_revision"},
     },
+    // 3: the yield kept as records are saved, so a summary over millions of
+    // runs is one pass over an index: each run's day, and whether it is its
+    // board's first test (the earliest run of its serial number that was
+    // not abandoned; a run without a number is a first test of its own).
+    {
+        {false, "ALTER TABLE runs ADD COLUMN day TEXT NOT NULL DEFAULT ''"},
+        {false, "ALTER TABLE runs ADD COLUMN first_test INTEGER NOT NULL DEFAULT 0"},
+        {false, "UPDATE runs SET day = substr(ended_at, 1, 10)"},
+        {false,
+         "UPDATE runs SET first_test = 1 WHERE verdict <> 'abandoned' AND (serial_no IS NULL OR"
+         " id IN (SELECT id FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY serial_no"
+         " ORDER BY started_at, id) AS n FROM runs"
+         " WHERE verdict <> 'abandoned' AND serial_no IS NOT NULL) AS firsts WHERE n = 1))"},
+        {false, "CREATE INDEX runs_by_day ON runs (day, part_number, verdict, first_test)"},
+    },
 };
 
 bool Fail(SqlDb& db, const std::string& what, std::string* error) {

@@ -1,6 +1,7 @@
 #include "records/record_store.h"
 
 #include <cstdlib>
+#include <tuple>
 
 const char* const kRunColumns =
     "id, revision, station, program_version, started_at, ended_at, sequence, part_number,"
@@ -109,6 +110,7 @@ bool RecordStore::Save(const RunRecord& r, bool* stored) {
       r.FailureReason, r.FailureReport, r.FailureLabel()};
   if (!db_.Exec(kUpsert, values, {}, &changed)) return Fail("cannot save record " + r.Id);
   if (changed == 0) return true;  // this revision (or a newer one) is there already
+  if (!SetFirstTest(r)) return false;
   if (!db_.Exec("DELETE FROM run_stages WHERE run_id = $1", {r.Id}) ||
       !db_.Exec("DELETE FROM run_logs WHERE run_id = $1", {r.Id})) {
     return Fail("cannot replace record " + r.Id);
@@ -125,6 +127,36 @@ bool RecordStore::Save(const RunRecord& r, bool* stored) {
     return Fail("cannot save the log of record " + r.Id);
   if (!transaction.Commit()) return Fail("cannot commit record " + r.Id);
   if (stored) *stored = true;
+  return true;
+}
+
+// Whether the run is its board's first test, and the board's earlier first
+// test no longer one when this run came before it (records of several
+// stations arrive in any order). Inside Save's transaction, which no other
+// writer enters.
+bool RecordStore::SetFirstTest(const RunRecord& r) {
+  bool first = r.Verdict != verdict::kAbandoned;
+  const auto serial = r.SerialNo();
+  if (first && serial) {
+    std::vector<SqlRow> rows;
+    if (!db_.Query("SELECT id, started_at FROM runs"
+                   " WHERE serial_no = $1 AND first_test = 1 AND id <> $2",
+                   {Number(serial), r.Id}, &rows)) {
+      return Fail("cannot find the first test of board " + std::to_string(*serial));
+    }
+    for (const auto& row : rows) {
+      const std::string otherId = TextOf(row[0]), otherStart = TextOf(row[1]);
+      if (std::tie(otherStart, otherId) < std::tie(r.StartedAt, r.Id)) {
+        first = false;
+      } else if (!db_.Exec("UPDATE runs SET first_test = 0 WHERE id = $1", {otherId})) {
+        return Fail("cannot update the first test of board " + std::to_string(*serial));
+      }
+    }
+  }
+  if (!db_.Exec("UPDATE runs SET first_test = $2, day = $3 WHERE id = $1",
+                {r.Id, Number(first ? 1 : 0), r.EndedAt.substr(0, 10)})) {
+    return Fail("cannot save record " + r.Id);
+  }
   return true;
 }
 

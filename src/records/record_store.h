@@ -31,6 +31,7 @@ class RecordStore {
 
  private:
   bool Fail(const std::string& what);
+  bool SetFirstTest(const RunRecord& r);
 
   SqlDb& db_;
   std::string error_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "record_samples.h"
+#include "records/record_queries.h"
 #include "records/record_schema.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
@@ -117,24 +118,65 @@ TEST(RecordStoreTest, PendingUntilForwardedAtItsNewestRevision) {
   EXPECT_EQ(pending[0], std::make_pair(std::string("a1"), 2));
 }
 
-TEST(RecordStoreTest, OlderFileIsMigratedKeepingItsRecords) {
+TEST(RecordStoreTest, OlderFileIsMigratedKeepingItsRecordsAndTheirYield) {
   TempDir dir;
   {
+    // A file of the first schema with board 3's retest stored before its
+    // first test, and a board that failed before it was numbered.
     auto db = OpenFile(dir.File("r.sqlite3"));
     std::string error;
     ASSERT_TRUE(MigrateRecords(*db, &error, 1)) << error;
-    RecordStore store(*db);
-    ASSERT_TRUE(store.Save(SampleRun("old", "2026-12-01T08:00:00.000Z", verdict::kPassed, 3)))
-        << store.Error();
+    for (const char* row : {"'retest', '2026-12-02T08:00:00.000Z', 3, 'passed'",
+                            "'first', '2026-12-01T08:00:00.000Z', 3, 'failed'",
+                            "'blank', '2026-12-01T09:00:00.000Z', NULL, 'failed'"}) {
+      ASSERT_TRUE(db->Exec(
+          std::string("INSERT INTO runs (id, started_at, serial_no, verdict, revision, station,"
+                      " program_version, ended_at, sequence, part_number, hardware_type,"
+                      " chip_serial, software_version, application_id, self_test, frames_sent,"
+                      " frames_echoed, frames_in_error, failure_reason, failure_report,"
+                      " failure_label) SELECT ") +
+              row +
+              ", 1, 'old', '2.0', '2026-12-01T10:00:00.000Z', 'retest', 'DN-2010', 'USB Power',"
+              " 'DK', '', 1, 1, 0, 0, 0, '', '', ''",
+          {}))
+          << db->Error();
+    }
   }
   auto db = OpenMigrated(dir.File("r.sqlite3"));
   std::vector<SqlRow> rows;
   ASSERT_TRUE(db->Query("SELECT version FROM schema_version", {}, &rows));
   EXPECT_EQ(rows.at(0).at(0), std::to_string(RecordSchemaVersion()));
   rows.clear();
-  ASSERT_TRUE(db->Query("SELECT name FROM sqlite_master WHERE name = 'runs_by_serial'", {}, &rows));
-  EXPECT_EQ(rows.size(), 1u);
-  EXPECT_TRUE(RecordStore(*db).Load("old"));
+  ASSERT_TRUE(db->Query("SELECT id FROM runs WHERE first_test = 1 ORDER BY id", {}, &rows));
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0][0], "blank");
+  EXPECT_EQ(rows[1][0], "first");
+  std::vector<SummaryRow> summary;
+  std::string error;
+  ASSERT_TRUE(Summary(*db, {}, &summary, &error)) << error;
+  ASSERT_EQ(summary.size(), 1u);
+  EXPECT_EQ(summary[0].Day, "2026-12-01");
+  EXPECT_EQ(summary[0].FirstTests, 2);
+  EXPECT_TRUE(RecordStore(*db).Load("retest"));
+}
+
+TEST(RecordStoreTest, FirstTestFollowsStartTimeWhateverOrderRecordsArriveIn) {
+  TempDir dir;
+  auto db = OpenMigrated(dir.File("r.sqlite3"));
+  RecordStore store(*db);
+  // Forwarded from three stations: the board's first test arrives last,
+  // an abandoned earlier run never counts.
+  for (const RunRecord& r :
+       {SampleRun("later", "2026-12-03T08:00:00.000Z", verdict::kPassed, 9),
+        SampleRun("middle", "2026-12-02T08:00:00.000Z", verdict::kFailed, 9),
+        SampleRun("abandoned", "2026-12-01T07:00:00.000Z", verdict::kAbandoned, 9),
+        SampleRun("earliest", "2026-12-01T08:00:00.000Z", verdict::kFailed, 9)}) {
+    ASSERT_TRUE(store.Save(r)) << store.Error();
+  }
+  std::vector<SqlRow> rows;
+  ASSERT_TRUE(db->Query("SELECT id FROM runs WHERE first_test = 1", {}, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "earliest");
 }
 
 TEST(RecordStoreTest, FileOfANewerProgramIsRefused) {

@@ -51,13 +51,15 @@ bool WaitForwarded(const RecordForwarder& f, int n) {
   return f.Forwarded() >= n;
 }
 
-#define REQUIRE_CLUSTER(c) \
-  if (!(c).Problem().empty()) GTEST_FAIL() << (c).Problem()
-
-TEST(RecordsServerTest, RecordsArriveOnceHoweverOftenTheyAreSent) {
+// Each test has a server of its own and a folder for the stations' files.
+class RecordsServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem(); }
   PgCluster cluster;
-  REQUIRE_CLUSTER(cluster);
   TempDir dir;
+};
+
+TEST_F(RecordsServerTest, RecordsArriveOnceHoweverOftenTheyAreSent) {
   auto local = OpenLocal(dir.File("a.sqlite3"));
   auto server = ConnectServer(cluster);
   ASSERT_TRUE(local && server);
@@ -91,10 +93,7 @@ TEST(RecordsServerTest, RecordsArriveOnceHoweverOftenTheyAreSent) {
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM runs"), "3");
 }
 
-TEST(RecordsServerTest, ServerStoppedDuringARunGetsTheRecordWhenItIsBack) {
-  PgCluster cluster;
-  REQUIRE_CLUSTER(cluster);
-  TempDir dir;
+TEST_F(RecordsServerTest, ServerStoppedDuringARunGetsTheRecordWhenItIsBack) {
   const std::string path = dir.File("records.sqlite3");
   RecordedStation x(path);
   ASSERT_TRUE(x.records) << x.error;
@@ -128,10 +127,7 @@ TEST(RecordsServerTest, ServerStoppedDuringARunGetsTheRecordWhenItIsBack) {
   EXPECT_EQ(Scalar(*local, "SELECT COUNT(*) FROM runs WHERE revision > forwarded_revision"), "0");
 }
 
-TEST(RecordsServerTest, StationKilledRightAfterThePassedNoticeHasItsRecordAtTheNextStart) {
-  PgCluster cluster;
-  REQUIRE_CLUSTER(cluster);
-  TempDir dir;
+TEST_F(RecordsServerTest, StationKilledRightAfterThePassedNoticeHasItsRecordAtTheNextStart) {
   const std::string path = dir.File("records.sqlite3");
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -158,10 +154,7 @@ TEST(RecordsServerTest, StationKilledRightAfterThePassedNoticeHasItsRecordAtTheN
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM run_stages"), "9");
 }
 
-TEST(RecordsServerTest, EightStationsRecordingAtOnce) {
-  PgCluster cluster;
-  REQUIRE_CLUSTER(cluster);
-  TempDir dir;
+TEST_F(RecordsServerTest, EightStationsRecordingAtOnce) {
   const std::string path = dir.File("shared.sqlite3");
   constexpr int kProcesses = 8;
   constexpr int kRecordsEach = 25;
@@ -204,7 +197,7 @@ TEST(RecordsServerTest, EightStationsRecordingAtOnce) {
   EXPECT_EQ(Scalar(*local, "SELECT COUNT(*) FROM runs WHERE revision > forwarded_revision"), "0");
 }
 
-TEST(RecordsServerTest, ConnectionStringPasswordNeverShown) {
+TEST(RecordServerConnectionTest, PasswordNeverShown) {
   const std::string secret = "host=/tmp/none dbname=line user=station password=s3cret port=5433";
   const std::string shown = RedactedConnectionString(secret);
   EXPECT_EQ(shown.find("s3cret"), std::string::npos);
