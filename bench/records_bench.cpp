@@ -93,12 +93,12 @@ void BM_SaveToStationFile(benchmark::State& state) {
   std::filesystem::remove(path);
   if (auto db = OpenFile(path, state)) SaveRecords(*db, state);
 }
-BENCHMARK(BM_SaveToStationFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveToStationFile)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 void BM_SaveToServer(benchmark::State& state) {
   if (auto db = OpenServer(state)) SaveRecords(*db, state);
 }
-BENCHMARK(BM_SaveToServer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SaveToServer)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 
 // One million runs over a year: four variants, eight stations, one board
 // in five retested, one run in five failed for one of seven reasons.
@@ -137,8 +137,10 @@ bool FillMillion(SqlDb& db, benchmark::State& state) {
           Filled(kValues, "date('2026-01-01', '+' || (x * 365 / 1000000) || ' days')") +
           " FROM c";
   }
+  // As a server's autovacuum would leave it (index-only scans need the
+  // visibility map), and with fresh statistics in both.
   const bool ok = db.Exec("DELETE FROM runs WHERE id LIKE 'bench-%'", {}) && db.Exec(sql, {}) &&
-                  db.Exec("ANALYZE", {});
+                  db.Exec(db.IsServer() ? "VACUUM ANALYZE runs" : "ANALYZE", {});
   if (!ok) state.SkipWithError(db.Error().c_str());
   return ok;
 }
