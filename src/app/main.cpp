@@ -1,5 +1,5 @@
 // The station program: `station [data directory] [anything: show the log]
-// [--board=sim|hardware] [--d2xx-library=PATH]`.
+// [--board=sim|hardware] [--d2xx-library=PATH] [--records=PATH] [--records-server]`.
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "app/backends.h"
+#ifdef STATION_RUN_RECORDS
+#include "app/run_records.h"
+#include "recording/station_records.h"
+#endif
+#ifdef STATION_RECORDS_WINDOW
+#include "gui/records_form.h"
+#endif
 #include "gui/board_sim_panel.h"
 #include "gui/main_form.h"
 #include "gui/qt_text.h"
@@ -42,6 +49,25 @@ int main(int argc, char** argv) {
   }
   Station& station = windows.GetStation();
   AttachStation(*backends, station, line.Board, FromQt(QApplication::applicationDirPath()));
+#ifdef STATION_RUN_RECORDS
+  // The forwarder's thread must not write to the log window: its lines go
+  // to standard error.
+  std::unique_ptr<RunRecords> records = StartRunRecords(station, line, [](const std::string& text) {
+    std::fprintf(stderr, "station: %s\n", text.c_str());
+  });
+#ifdef STATION_RECORDS_WINDOW
+  std::unique_ptr<TRecordsForm> recordsForm;
+  if (records) {
+    const std::string recordsPath = records->Local->Path();
+    windows.MainForm().SetRecordsOpener([&recordsForm, recordsPath] {
+      if (!recordsForm) recordsForm = std::make_unique<TRecordsForm>(recordsPath);
+      recordsForm->Refresh();
+      recordsForm->show();
+      recordsForm->raise();
+    });
+  }
+#endif
+#endif
   windows.MainForm().show();
   // On the simulated bench the board itself sits beside the station.
   std::unique_ptr<BoardSimPanel> simPanel;

@@ -34,6 +34,8 @@ class DiagLog {
 
   // Called after every change of Lines() (the log window listens here).
   std::function<void()> OnChanged;
+  // Called with each line as it is added (the run records listen here).
+  std::function<void(const std::string&)> OnLineAdded;
 
  private:
   void AddEntry(const std::string& text);

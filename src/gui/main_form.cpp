@@ -141,6 +141,9 @@ void TMainForm::BuildControls() {
   Place(GroupBox1, 12, 284, 761, 65);
   ChangeButton = MakeButton(GroupBox1, "ChangeButton", "Change Once", 25, 23, 120, 30);
   ChangeAllButton = MakeButton(GroupBox1, "ChangeAllButton", "Change All", 165, 23, 120, 30);
+  RecordsButton = MakeButton(GroupBox1, "RecordsButton", "Records", 305, 23, 120, 30);
+  RecordsButton->setToolTip("First-pass yield and failure reasons of this station's board runs");
+  RecordsButton->hide();
   auto* lastUsedLabel = new QLabel("Number Last Used:", GroupBox1);
   lastUsedLabel->setAlignment(Qt::AlignCenter);
   Place(lastUsedLabel, 524, 25, 137, 20);
@@ -149,6 +152,11 @@ void TMainForm::BuildControls() {
 
   ActionTimer = MakeTimer(this, "ActionTimer", 100);
   USBLink = MakeTimer(this, "USBLink", 10);
+}
+
+void TMainForm::SetRecordsOpener(std::function<void()> open) {
+  recordsOpener_ = std::move(open);
+  RecordsButton->setVisible(static_cast<bool>(recordsOpener_));
 }
 
 void TMainForm::Run(void (*handler)(Station&)) {
@@ -163,6 +171,9 @@ void TMainForm::ConnectHandlers() {
   connect(EngineerButton, &QPushButton::clicked, this, [this] { Run(EngineerButtonClick); });
   connect(ChangeButton, &QPushButton::clicked, this, [this] { Run(ChangeButtonClick); });
   connect(ChangeAllButton, &QPushButton::clicked, this, [this] { Run(ChangeAllButtonClick); });
+  connect(RecordsButton, &QPushButton::clicked, this, [this] {
+    if (recordsOpener_) recordsOpener_();
+  });
   connect(SelConfig, &QComboBox::activated, this, [this](int index) {
     if (station_) SelConfigSelect(*station_, index);
   });

@@ -47,6 +47,10 @@ class TMainForm : public QWidget, public StationView {
       const std::string& text, const std::string& caption, MessageButtons buttons)>;
   void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
 
+  // Shows a "Records" button in the Advanced area that calls open; without
+  // one (no records kept, or no chart support) the button stays hidden.
+  void SetRecordsOpener(std::function<void()> open);
+
   // StationView
   void SetComment(const std::string& title) override;
   void SetProgress(const std::string& text) override;
@@ -111,6 +115,8 @@ class TMainForm : public QWidget, public StationView {
   QGroupBox* GroupBox1 = nullptr;
   QPushButton* ChangeButton = nullptr;
   QPushButton* ChangeAllButton = nullptr;
+  QPushButton* RecordsButton = nullptr;
+  std::function<void()> recordsOpener_;
   QLabel* LastSerNo = nullptr;
   QTimer* ActionTimer = nullptr;
   QTimer* USBLink = nullptr;

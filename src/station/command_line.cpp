@@ -3,6 +3,8 @@
 namespace {
 constexpr const char* kBoardOption = "--board=";
 constexpr const char* kLibraryOption = "--d2xx-library=";
+constexpr const char* kRecordsOption = "--records=";
+constexpr const char* kRecordsServerOption = "--records-server";
 
 bool ParseBoard(const std::string& text, BoardChoice* board) {
   if (text == "sim") {
@@ -37,6 +39,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const ch
     if (StartsWith(argument, libraryOption)) {
       line.VendorLibrary = argument.substr(libraryOption.size());
       if (line.VendorLibrary.empty()) line.Error = "--d2xx-library needs the library's path";
+      continue;
+    }
+    if (StartsWith(argument, kRecordsOption)) {
+      line.RecordsPath = argument.substr(std::string(kRecordsOption).size());
+      if (line.RecordsPath.empty()) line.Error = "--records needs the record file's path";
+      continue;
+    }
+    if (argument == kRecordsServerOption) {
+      line.RecordsServer = true;
       continue;
     }
     line.Positional.push_back(argument);

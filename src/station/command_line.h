@@ -14,6 +14,11 @@ struct CommandLine {
   // "--d2xx-library=PATH": the FTDI driver library to load in place of the
   // vendor's usual one (hardware board only); empty for the usual one.
   std::string VendorLibrary;
+  // "--records=PATH": the file of the board runs' records (empty: the
+  // user's own); "--records-server": forward them to the line's server
+  // named by the STATION_RECORDS_SERVER environment variable.
+  std::string RecordsPath;
+  bool RecordsServer = false;
   std::string Error;  // non-empty: the command line cannot be used
 };
 

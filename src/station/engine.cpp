@@ -2,6 +2,7 @@
 
 #include "flashtool/step_flash_tool.h"
 #include "stages/stage_actions.h"
+#include "station/run_observer.h"
 #include "station/station.h"
 #include "station/station_view.h"
 
@@ -138,12 +139,14 @@ void MoveOn(Station& s) {
   }
   ShowCurrentStage(s);
   s.StageElapsedMs = 0;
+  if (s.Runs) s.Runs->RowEntered(s);
 }
 
 // Program while the retest table is active (or Test while the new-board
 // table is) only switches tables; otherwise it starts a run.
 void RunButtonClick(Station& s, uint8_t mode) {
   if (s.RetestMode != mode) {
+    if (s.Runs) s.Runs->RunEnded(s, RunEnd::Abandoned, {}, {});
     s.RetestMode = mode;
     s.CurrentStage = s.LastStage;
     s.NextPressed = 1;
@@ -178,4 +181,5 @@ void BeginBoardRun(Station& s) {
   s.SetSegmentState(3);
   s.BoardStatus.CardSerialNumber = 0;
   s.view.SetSerNoHint("Serial number for card");
+  if (s.Runs) s.Runs->RunBegun(s);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "station/engine.h"
+#include "station/run_observer.h"
 #include "station/station.h"
 #include "station/station_view.h"
 #include "usb/ftdi_access.h"
@@ -45,7 +46,9 @@ void ReportFailure(Station& s, std::string reason) {
   s.LinkActive = 0;
   s.UsbPort->Close();
   s.SetSegmentState(0);
-  s.view.SetProgress(FailureReportText(reason, s.BoardStatus.CardSelfTest));
+  const std::string report = FailureReportText(reason, s.BoardStatus.CardSelfTest);
+  if (s.Runs) s.Runs->RunEnded(s, RunEnd::Failed, reason, report);
+  s.view.SetProgress(report);
   s.view.SetProgressRed(true);
   s.view.AppendProgressLine("Write the failure reason on a reject tag and attach to the board");
   s.view.SetActionTimerEnabled(false);

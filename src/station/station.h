@@ -16,6 +16,7 @@
 #include "station/stage_entry.h"
 
 class FTDIAccess;
+class RunObserver;
 class USBSurla;
 class SharedSegment;
 class StationView;
@@ -65,6 +66,8 @@ struct Station {
 
   // Stage engine.
   const StageEntry* CurrentStage = nullptr;
+  // Whoever keeps records of board runs (none: nobody).
+  RunObserver* Runs = nullptr;
   const StageEntry* LastStage = nullptr;
   uint8_t RetestMode = 0;
   uint8_t NextPressed = 0;

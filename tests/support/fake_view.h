@@ -43,6 +43,7 @@ class FakeView : public StationView {
                            MessageButtons buttons, bool serviceNotification) override;
   void ShowFailedModal() override;
   void ShowPassed() override {
+    if (OnPassedShown) OnPassedShown();
     PassedVisible = true;
     ++PassedShown;
   }
@@ -85,4 +86,5 @@ class FakeView : public StationView {
   std::deque<NewSequenceAnswer> NewSequenceAnswers;
   // Runs inside the modal Failed window, before it closes.
   std::function<void()> OnFailedShown;
+  std::function<void()> OnPassedShown;  // before the notice counts as shown
 };

@@ -2,6 +2,7 @@
 
 #include "bench.h"
 #include "link/usb_surla.h"
+#include "recording/station_records.h"
 #include "script_view.h"
 #include "station/engine.h"
 #include "station/report_failure.h"
@@ -62,6 +63,16 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
   // A station that does not start never shows its window: only the
   // message box of the failure is seen.
   if (auto failure = FormCreate(s, StartupArguments{programPath, {dataDir}})) return failure;
+
+  // Board runs are recorded in the temporary folder, in simulated time
+  // from midnight of the simulated day.
+  const CalendarDate day = bench_.Clock.Date;
+  const int64_t midnight = UtcMsOfDay(day.Year, day.Month, day.Day);
+  std::string recordsError;
+  records_ = StationRecords::Open(
+      s, bench_.TempRoot() + "/records.sqlite3",
+      [this, midnight] { return midnight + bench_.Clock.NowMs; }, &recordsError);
+  if (!records_) transcript_.Add("records", "not kept: " + recordsError);
 
   // At equal times the link is polled before the engine steps, so a step
   // sees every reply that has arrived.

@@ -16,6 +16,7 @@
 #include "station/startup_failure.h"
 
 class Bench;
+class StationRecords;
 class ScriptView;
 class Transcript;
 struct Station;
@@ -42,6 +43,8 @@ class ScriptedStation {
   std::optional<StartupFailure> Start(const std::string& programPath, const std::string& dataDir);
 
   Station& Get() { return *station_; }
+  // The record file of the board runs (null when it could not be opened).
+  StationRecords* Records() { return records_.get(); }
 
   // One click of the operator between timer events.
   void Click(const std::function<void(Station&)>& handler);
@@ -71,6 +74,7 @@ class ScriptedStation {
   ScriptView& view_;
   Transcript& transcript_;
   std::unique_ptr<Station> station_;
+  std::unique_ptr<StationRecords> records_;  // goes before the station
   SimTimers timers_;
   int actionTimer_ = -1;
   size_t logLinesSeen_ = 0;

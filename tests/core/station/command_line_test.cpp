@@ -55,4 +55,15 @@ TEST(CommandLineTest, DriverLibraryNeedsAPathAndTheHardwareBoard) {
   EXPECT_TRUE(ParseCommandLine({"--d2xx-library=x.so", "--board=hardware"}, "sim").Error.empty());
 }
 
+TEST(CommandLineTest, RecordOptionsAreNotPositional) {
+  CommandLine line =
+      ParseCommandLine({"demo", "--records=/tmp/r.sqlite3", "--records-server", "log"}, nullptr);
+  EXPECT_TRUE(line.Error.empty()) << line.Error;
+  EXPECT_EQ(line.Positional, (Args{"demo", "log"}));
+  EXPECT_EQ(line.RecordsPath, "/tmp/r.sqlite3");
+  EXPECT_TRUE(line.RecordsServer);
+  EXPECT_FALSE(ParseCommandLine({"demo"}, nullptr).RecordsServer);
+  EXPECT_FALSE(ParseCommandLine({"--records="}, nullptr).Error.empty());
+}
+
 }  // namespace

@@ -1,0 +1,51 @@
+#include "app/run_records.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "recording/station_records.h"
+#include "records/forwarder.h"
+#include "records/record_paths.h"
+
+RunRecords::RunRecords() = default;
+RunRecords::~RunRecords() = default;
+
+std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine& line,
+                                            const std::function<void(const std::string&)>& log) {
+  const std::string path = line.RecordsPath.empty() ? DefaultRecordsPath() : line.RecordsPath;
+  if (path.empty()) {
+    log("board runs are not recorded: no folder for the records");
+    return nullptr;
+  }
+  auto records = std::make_unique<RunRecords>();
+  std::string error;
+  records->Local = StationRecords::Open(
+      station, path,
+      [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+      },
+      &error);
+  if (!records->Local) {
+    log("board runs are not recorded: " + error);
+    return nullptr;
+  }
+  records->Local->Recorder().OnError = [log](const std::string& e) {
+    log("a board run's record was not saved: " + e);
+  };
+  if (line.RecordsServer) {
+    const char* connection = std::getenv(kRecordsServerVariable);
+    if (!connection || !*connection) {
+      log(std::string("records stay on this station: ") + kRecordsServerVariable + " is not set");
+    } else {
+      RecordForwarder::Settings settings;
+      settings.LocalPath = path;
+      settings.ConnectionString = connection;
+      records->Forwarder = std::make_unique<RecordForwarder>(settings, log);
+      RecordForwarder* forwarder = records->Forwarder.get();
+      records->Local->Recorder().OnSaved = [forwarder](const RunRecord&) { forwarder->Nudge(); };
+    }
+  }
+  return records;
+}

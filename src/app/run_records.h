@@ -1,0 +1,26 @@
+// The program's records of its board runs: the user's own record file (or
+// the one --records names) and, with --records-server, the forwarder to
+// the line's server. Problems are told through log; the station runs on
+// without records rather than not at all.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "station/command_line.h"
+
+struct Station;
+class StationRecords;
+class RecordForwarder;
+
+struct RunRecords {
+  RunRecords();
+  ~RunRecords();  // the forwarder stops; what it has not sent waits in the file
+  std::unique_ptr<StationRecords> Local;
+  std::unique_ptr<RecordForwarder> Forwarder;
+};
+
+// Null when this build keeps no records or the file cannot be opened.
+std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine& line,
+                                            const std::function<void(const std::string&)>& log);

@@ -1,0 +1,38 @@
+// The "Records" window: first-pass yield by day and the failure Pareto of
+// this station's board runs, from its record file. It only reads: it opens
+// the file read-only and changes nothing.
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "records/record_queries.h"
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+class TRecordsForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TRecordsForm(std::string recordsPath, QWidget* parent = nullptr);
+
+  // Reads the file again and redraws both charts.
+  void Refresh();
+
+ private:
+  void ShowYield();
+  void ShowPareto();
+
+  const std::string recordsPath_;
+  QComboBox* Variant = nullptr;
+  QPushButton* RefreshButton = nullptr;
+  QLabel* Status = nullptr;
+  QChartView* YieldChart = nullptr;
+  QChartView* ParetoChart = nullptr;
+  std::vector<SummaryRow> summary_;
+  std::vector<ParetoRow> pareto_;
+};

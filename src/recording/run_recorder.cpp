@@ -1,0 +1,160 @@
+#include "recording/run_recorder.h"
+
+#include <cstdio>
+
+#include "link/board_status.h"
+#include "stages/stage_actions.h"
+#include "station/engine.h"
+#include "station/product_config_loader.h"
+#include "station/station.h"
+
+#ifndef STATION_PROGRAM_VERSION
+#define STATION_PROGRAM_VERSION "unknown"
+#endif
+
+const char* StationProgramVersion() { return STATION_PROGRAM_VERSION; }
+
+namespace {
+// A row title as the window shows it: "&&" is one "&".
+std::string ShownTitle(const char* title) {
+  std::string shown;
+  for (const char* p = title; *p; ++p) {
+    shown += *p;
+    if (p[0] == '&' && p[1] == '&') ++p;
+  }
+  return shown;
+}
+
+// The board's own serial number report: a number, -1 for a board that
+// holds none, nothing while it has not reported (or only BeginBoardRun's 0).
+std::optional<int32_t> ReportedSerial(int32_t value) {
+  if (value > 0 || value == kNoSerialInCard) return value;
+  return std::nullopt;
+}
+
+bool OnFirstRow(const Station& s) {
+  return s.CurrentStage == &NewBoardSequence[0] || s.CurrentStage == &RetestSequence[0];
+}
+
+std::string SoftwareVersionText(int32_t codeVersion) {
+  if (codeVersion == 0) return {};
+  const uint32_t v = static_cast<uint32_t>(codeVersion);
+  char text[32];
+  std::snprintf(text, sizeof text, "%u.%u.%u.%u", (v >> 24) & 0xFF, (v >> 16) & 0xFF,
+                (v >> 8) & 0xFF, v & 0xFF);
+  return text;
+}
+}  // namespace
+
+RunRecorder::RunRecorder(RecordStore& store, std::string stationName, std::string programVersion,
+                         NowFn now)
+    : store_(store),
+      stationName_(std::move(stationName)),
+      programVersion_(std::move(programVersion)),
+      now_(std::move(now)) {}
+
+void RunRecorder::Attach(Station& s) {
+  s.Runs = this;
+  s.Diag.OnLineAdded = [this](const std::string& line) {
+    if (!run_ || ended_) return;
+    if (run_->Log.size() >= kLogLineLimit) run_->Log.erase(run_->Log.begin());
+    run_->Log.push_back(line);
+  };
+}
+
+void RunRecorder::Detach(Station& s) {
+  if (s.Runs == this) s.Runs = nullptr;
+  s.Diag.OnLineAdded = nullptr;
+}
+
+void RunRecorder::RunBegun(const Station& s) {
+  RunRecord r;
+  r.Id = NewRecordId();
+  r.Station = stationName_;
+  r.ProgramVersion = programVersion_;
+  r.StartedAt = FormatUtc(now_());
+  r.Sequence = s.RetestMode ? kRetestSequenceName : kNewBoardSequenceName;
+  const ProductConfig& variant = s.Selected();
+  r.PartNumber = variant.PartNumber;
+  r.HardwareType = HardwareTypeText(variant.IsLite, variant.Is12V);
+  r.ChipSerial = s.HasSelectedChipSerial ? s.SelectedChipSerial : variant.ChipSerial;
+  run_ = std::move(r);
+  ended_ = false;
+  rowOpen_ = false;
+  serialRowSeen_ = false;
+}
+
+void RunRecorder::CloseRow() {
+  if (!rowOpen_) return;
+  run_->Stages.back().DurationMs = now_() - rowStartMs_;
+  rowOpen_ = false;
+}
+
+void RunRecorder::RowEntered(const Station& s) {
+  if (!run_) return;
+  if (OnFirstRow(s)) {
+    // Back at the start: a passed run can no longer be failed.
+    if (!ended_) CloseRow();
+    run_.reset();
+    return;
+  }
+  if (ended_) return;  // the last row after the verdict is not part of the test
+  CloseRow();
+  run_->Stages.push_back({ShownTitle(StageTitle(s, *s.CurrentStage)), 0});
+  rowStartMs_ = now_();
+  rowOpen_ = true;
+  if (s.CurrentStage->Action == SetSerialNumberStage) {
+    // The serial number stage overwrites the board's report with the new
+    // number: keep what the board came with.
+    serialRowSeen_ = true;
+    serialBeforeNumbering_ = s.BoardStatus.CardSerialNumber;
+  }
+}
+
+void RunRecorder::TakeBoardResults(const Station& s) {
+  const BoardStatusRecord& board = s.BoardStatus;
+  RunRecord& r = *run_;
+  r.SerialFound = ReportedSerial(serialRowSeen_ ? serialBeforeNumbering_ : board.CardSerialNumber);
+  // Written: the board reported back the number the stage gave it, and it
+  // is not the number it already had.
+  if (serialRowSeen_ && s.SerialToAssign > 0 && board.CardSerialNumber == s.SerialToAssign &&
+      serialBeforeNumbering_ != s.SerialToAssign) {
+    r.SerialWritten = s.SerialToAssign;
+  }
+  r.SoftwareVersion = SoftwareVersionText(board.CodeVersion);
+  r.ApplicationId = board.ApplicationId;
+  r.SelfTest = board.CardSelfTest;
+  r.FramesSent = board.LinkCheckSent;
+  r.FramesEchoed = board.LinkCheckExpected;
+  r.FramesInError = board.LinkCheckErrors;
+}
+
+void RunRecorder::RunEnded(const Station& s, RunEnd end, const std::string& reason,
+                           const std::string& report) {
+  if (!run_) return;  // a Failed click or a switch between runs
+  if (ended_) {
+    // Only the operator's Failed click on the last row changes a verdict.
+    if (end != RunEnd::Failed) return;
+    ++run_->Revision;
+  } else {
+    CloseRow();
+    TakeBoardResults(s);
+  }
+  run_->EndedAt = FormatUtc(now_());
+  run_->Verdict = end == RunEnd::Passed   ? verdict::kPassed
+                  : end == RunEnd::Failed ? verdict::kFailed
+                                          : verdict::kAbandoned;
+  run_->FailureReason = reason;
+  run_->FailureReport = report;
+  ended_ = true;
+  SaveRecord();
+  if (end != RunEnd::Passed) run_.reset();
+}
+
+void RunRecorder::SaveRecord() {
+  if (!store_.Save(*run_)) {
+    if (OnError) OnError(store_.Error());
+    return;
+  }
+  if (OnSaved) OnSaved(*run_);
+}

@@ -1,0 +1,14 @@
+// The records' tables, versioned: each database remembers the migrations
+// it has had, and opening it applies the ones it lacks, in order, in one
+// exclusive transaction (several stations may open it at once).
+#pragma once
+
+#include "records/sql_db.h"
+
+// The newest schema version this program knows.
+int RecordSchemaVersion();
+
+// Brings db up to target (the newest unless a test asks for an older one).
+// False when a migration failed (the database is left as it was) or the
+// database is newer than this program.
+bool MigrateRecords(SqlDb& db, std::string* error, int target = RecordSchemaVersion());

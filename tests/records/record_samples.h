@@ -1,0 +1,33 @@
+// Records made up for the store and view tests: a run of a board with the
+// fields that decide the views, the rest filled in plausibly.
+#pragma once
+
+#include <string>
+
+#include "records/run_record.h"
+
+inline RunRecord SampleRun(const std::string& id, const std::string& startedAt,
+                           const std::string& verdict, std::optional<int32_t> serial,
+                           const std::string& part = "DN-2010", const std::string& reason = "") {
+  RunRecord r;
+  r.Id = id;
+  r.Station = "line1-a";
+  r.ProgramVersion = "3.0";
+  r.StartedAt = startedAt;
+  r.EndedAt = startedAt.substr(0, 11) + "23:59:00.000Z";
+  r.Sequence = kRetestSequenceName;
+  r.PartNumber = part;
+  r.HardwareType = "USB Power";
+  r.ChipSerial = "DK0042";
+  r.SerialFound = serial;
+  r.SoftwareVersion = "3.1.0.12";
+  r.ApplicationId = 1;
+  r.SelfTest = 1;
+  r.FramesSent = r.FramesEchoed = 20500;
+  r.Stages = {{"Program the USB Interface", 300}, {"Finishing up", 100}};
+  r.Verdict = verdict;
+  r.FailureReason = reason;
+  r.FailureReport = reason.empty() ? "" : "Failure reason is: " + reason;
+  r.Log = {"Device opened", "", "USB Checked to 20000"};
+  return r;
+}

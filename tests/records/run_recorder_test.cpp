@@ -1,0 +1,125 @@
+// Whole retest runs on the simulated bench with records kept: each record
+// is in the file before the operator sees the verdict, holds what the run
+// showed, and keeping records changes no tick of the run.
+#include <gtest/gtest.h>
+
+#include "recorded_station.h"
+#include "records/record_store.h"
+#include "records/sqlite_db.h"
+
+namespace {
+
+// What another process reading the file finds at this moment.
+std::vector<RunRecord> RecordsInFile(const std::string& path) {
+  std::string error;
+  auto db = SqliteDb::Open(path, SqliteDb::Mode::ReadOnly, &error);
+  EXPECT_TRUE(db) << error;
+  std::vector<RunRecord> records;
+  if (!db) return records;
+  std::vector<SqlRow> rows;
+  EXPECT_TRUE(db->Query("SELECT id FROM runs ORDER BY started_at", {}, &rows));
+  RecordStore store(*db);
+  for (const auto& row : rows) records.push_back(*store.Load(*row[0]));
+  return records;
+}
+
+TEST(RunRecorderTest, PassedRunIsInTheFileBeforeThePassedNotice) {
+  TempDir files;
+  const std::string path = files.File("records.sqlite3");
+  RecordedStation x(path);
+  ASSERT_TRUE(x.records) << x.error;
+  std::vector<RunRecord> atNotice;
+  x.view.OnPassedShown = [&] { atNotice = RecordsInFile(path); };
+  ASSERT_GT(x.RunRetest(), 0);
+  ASSERT_EQ(x.view.PassedShown, 1);
+  ASSERT_EQ(atNotice.size(), 1u);
+  const RunRecord& r = atNotice[0];
+  EXPECT_EQ(r.Verdict, verdict::kPassed);
+  EXPECT_EQ(r.Sequence, kRetestSequenceName);
+  EXPECT_EQ(r.PartNumber, "DK-1");
+  EXPECT_EQ(r.HardwareType, "USB Power");
+  EXPECT_EQ(r.ChipSerial, "DK0042");
+  EXPECT_EQ(r.SerialFound, -1);
+  EXPECT_EQ(r.SerialWritten, 124);
+  EXPECT_EQ(r.SoftwareVersion, "3.1.0.12");
+  EXPECT_EQ(r.ApplicationId, 1);
+  EXPECT_EQ(r.SelfTest, 1);
+  EXPECT_EQ(r.FramesSent, 20500);
+  EXPECT_EQ(r.FramesEchoed, 20500);
+  EXPECT_EQ(r.FramesInError, 0);
+  EXPECT_EQ(r.StartedAt, FormatUtc(1'000'000));
+  ASSERT_EQ(r.Stages.size(), 9u);
+  EXPECT_EQ(r.Stages[0].Title, "Program the USB Interface");
+  EXPECT_EQ(r.Stages[1].Title, "Start & test the board");
+  // Finishing up is done on its first call: one tick after it was entered.
+  EXPECT_EQ(r.Stages[8].Title, "Finishing up");
+  EXPECT_EQ(r.Stages[8].DurationMs, 100);
+  int64_t total = 0;
+  for (const auto& st : r.Stages) total += st.DurationMs;
+  EXPECT_EQ(FormatUtc(1'000'000 + total), r.EndedAt)
+      << "the rows cover the run from the click to the verdict";
+  EXPECT_NE(std::find(r.Log.begin(), r.Log.end(), "USB Checked to 20000"), r.Log.end());
+  EXPECT_NE(r.Id, "");
+}
+
+TEST(RunRecorderTest, FailedRunIsInTheFileBeforeTheFailedWindow) {
+  TempDir files;
+  const std::string path = files.File("records.sqlite3");
+  RecordedStation x(path);
+  x.bench->Set("Values.SelfTest", 0x12);
+  std::vector<RunRecord> atWindow;
+  x.view.OnFailedShown = [&] { atWindow = RecordsInFile(path); };
+  ASSERT_GT(x.RunRetest(), 0);
+  ASSERT_EQ(atWindow.size(), 1u);
+  EXPECT_EQ(atWindow[0].Verdict, verdict::kFailed);
+  EXPECT_EQ(atWindow[0].FailureReason, "");
+  // The report as the Progress box shows it, before the reject tag line.
+  EXPECT_EQ(atWindow[0].FailureReport +
+                "Write the failure reason on a reject tag and attach to the board",
+            x.view.FailureReports.back());
+  EXPECT_EQ(atWindow[0].FailureLabel(), "Kelpa board internal self test failure, Code 12 returned");
+  EXPECT_EQ(atWindow[0].SerialWritten, std::nullopt) << "a failed self test gets no number";
+}
+
+TEST(RunRecorderTest, KeepingRecordsChangesNoTickOfTheRun) {
+  // A numbered full unit: the board keeps its number.
+  TempDir files;
+  RecordedStation plain;
+  RecordedStation recorded(files.File("records.sqlite3"));
+  for (RecordedStation* x : {&plain, &recorded}) x->bench->Set("Values.SerialNumber", 77);
+  const int plainTicks = plain.RunRetest();
+  const int recordedTicks = recorded.RunRetest();
+  EXPECT_EQ(plainTicks, 56);
+  EXPECT_EQ(recordedTicks, plainTicks);
+  EXPECT_EQ(recorded.view.PassedShown, 1);
+  EXPECT_EQ(recorded.view.Comment, plain.view.Comment);
+  EXPECT_EQ(recorded.station->Diag.Text(), plain.station->Diag.Text());
+  const auto records = RecordsInFile(files.File("records.sqlite3"));
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].SerialFound, 77);
+  EXPECT_EQ(records[0].SerialWritten, std::nullopt);
+  EXPECT_EQ(records[0].SerialNo(), 77);
+}
+
+TEST(RunRecorderTest, UnwritableFileIsReportedAndTheBoardStillPasses) {
+  TempDir files;
+  const std::string path = files.File("records.sqlite3");
+  RecordedStation x(path);
+  ASSERT_TRUE(x.records);
+  // Another program holds the file's write lock for the whole run.
+  std::string error;
+  auto other = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+  ASSERT_TRUE(other && other->Exec("PRAGMA busy_timeout=0", {}));
+  ASSERT_TRUE(x.records->Store().Db().Exec("PRAGMA busy_timeout=0", {}));
+  ASSERT_TRUE(other->BeginExclusive());
+  std::vector<std::string> errors;
+  x.records->Recorder().OnError = [&](const std::string& e) { errors.push_back(e); };
+  ASSERT_GT(x.RunRetest(), 0);
+  EXPECT_EQ(x.view.PassedShown, 1);
+  EXPECT_TRUE(x.view.FailureReports.empty());
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("cannot"), std::string::npos) << errors[0];
+  other->Rollback();
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// station-records: first-pass yield, failure Pareto, a board's history and
+// exports over a station's record file or a line's record server.
+//
+//   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
+//                   summary | pareto | history SERIAL | export --format csv|json
+//
+// Without --db or --server it reads this user's own station records. With
+// --server the connection string comes from STATION_RECORDS_SERVER, so its
+// password appears on no command line.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/pg_db.h"
+#include "records/record_paths.h"
+#include "records/record_queries.h"
+#include "records/record_schema.h"
+#include "records/sqlite_db.h"
+#include "records_cli.h"
+
+namespace {
+int Usage() {
+  std::fprintf(stderr,
+               "usage: station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
+               "                       summary | pareto | history SERIAL |"
+               " export --format csv|json\n"
+               "  --db PATH   a station's record file (default: this user's own)\n"
+               "  --server    the line's server named by %s\n"
+               "  DAY         YYYY-MM-DD (UTC), by the end of the run\n",
+               kRecordsServerVariable);
+  return 2;
+}
+
+bool IsDay(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (text[i] < '0' || text[i] > '9') return false;
+  return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dbPath;
+  bool server = false;
+  RecordFilter filter;
+  std::vector<std::string> command;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (!command.empty()) {
+      command.push_back(arg);
+    } else if (arg == "--db" && hasValue) {
+      dbPath = argv[++i];
+    } else if (arg == "--server") {
+      server = true;
+    } else if (arg == "--part" && hasValue) {
+      filter.PartNumber = argv[++i];
+    } else if ((arg == "--from" || arg == "--to") && hasValue) {
+      const std::string day = argv[++i];
+      if (!IsDay(day)) return Usage();
+      (arg == "--from" ? filter.FromDay : filter.ToDay) = day;
+    } else if (arg.rfind("--", 0) == 0) {
+      return Usage();
+    } else {
+      command.push_back(arg);
+    }
+  }
+  if (command.empty() || (server && !dbPath.empty())) return Usage();
+
+  std::unique_ptr<SqlDb> db;
+  std::string error;
+  if (server) {
+    const char* connection = std::getenv(kRecordsServerVariable);
+    if (!connection || !*connection) {
+      std::fprintf(stderr, "station-records: %s is not set\n", kRecordsServerVariable);
+      return 2;
+    }
+    db = PgDb::Connect(connection, &error);
+  } else {
+    if (dbPath.empty()) dbPath = DefaultRecordsPath();
+    db = SqliteDb::Open(dbPath, SqliteDb::Mode::ReadOnly, &error);
+  }
+  if (!db) {
+    std::fprintf(stderr, "station-records: %s\n", error.c_str());
+    return 1;
+  }
+  return RunRecordsCommand(*db, filter, command, std::cout, std::cerr);
+}
