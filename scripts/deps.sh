@@ -11,6 +11,7 @@ PACKAGES=(
   libatspi2.0-dev libx11-dev
   xvfb xauth dbus dbus-x11 at-spi2-core
   fonts-liberation2
+  time
   dpkg-dev file
   g++-mingw-w64-x86-64
 )

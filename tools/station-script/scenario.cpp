@@ -135,6 +135,7 @@ const CommandTable& Commands() {
     AddOperatorCommands(t);
     AddTimeCommands(t);
     AddExpectCommands(t);
+    AddToolCommands(t);
     return t;
   }();
   return table;

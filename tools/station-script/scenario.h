@@ -78,3 +78,4 @@ void AddBenchCommands(CommandTable& table);
 void AddOperatorCommands(CommandTable& table);
 void AddTimeCommands(CommandTable& table);
 void AddExpectCommands(CommandTable& table);
+void AddToolCommands(CommandTable& table);
