@@ -27,12 +27,14 @@ void Press(QWidget& window, const std::vector<Key>& keys) {
   for (const Key& k : keys) QTest::keyClick(window.windowHandle(), k.key, k.modifiers);
 }
 
-// Closes any modal window that opens, counting them: a stray Failed window
-// would otherwise hold the test up.
-struct ModalCounter {
-  int opened = 0;
-  void Arm() {
-    WhenModal([this](QWidget* modal) {
+// Closes any modal window that opens while it lives, counting them: a stray
+// Failed window would otherwise hold the test up.
+class ModalCounter {
+ public:
+  ModalCounter() {
+    QObject::connect(&watch_, &QTimer::timeout, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !modal->isVisible()) return;
       ++opened;
       if (auto* close = modal->findChild<QPushButton*>("CloseButton")) {
         QTest::mouseClick(close, Qt::LeftButton);
@@ -40,8 +42,22 @@ struct ModalCounter {
         modal->close();
       }
     });
+    watch_.start(10);
   }
+  int opened = 0;
+
+ private:
+  QTimer watch_;
 };
+
+// Chooses the variant as the operator does in the list.
+void Choose(GuiStation& g, const QString& partNumber) {
+  auto* list = g.Find<QComboBox>("SelConfig");
+  const int index = list->findText(partNumber);
+  QVERIFY(index >= 0);
+  list->setCurrentIndex(index);
+  emit list->activated(index);
+}
 
 void ShowActive(GuiStation& g) {
   g.Main().show();
@@ -75,17 +91,15 @@ class OperatorKeysTest : public QObject {
     GuiStation g;
     QVERIFY(!g.failure);
     ShowActive(g);
-    if (chooseVariant) {
-      auto* list = g.Find<QComboBox>("SelConfig");
-      list->setCurrentIndex(2);
-      emit list->activated(2);
-    }
+    if (chooseVariant) Choose(g, "DN-2010");
     QVERIFY(QApplication::focusWidget() != g.Find<QWidget>("Progress"));
     ModalCounter modals;
-    modals.Arm();
     Press(g.Main(), keys);
     for (int i = 0; i < 5; ++i) g.Tick();
-    QCOMPARE(g.S().CurrentStage, &NewBoardSequence[0]);
+    // Still waiting on a welcome row (Space on Test may switch tables: that
+    // starts nothing).
+    QVERIFY(g.S().CurrentStage == &NewBoardSequence[0] ||
+            g.S().CurrentStage == &RetestSequence[0]);
     QVERIFY(g.Find<QPushButton>("NewButton")->isVisible());
     QVERIFY(g.Find<QPushButton>("RetestButton")->isVisible());
     QVERIFY(g.desktop.StartedPrograms.empty());
@@ -102,12 +116,9 @@ class OperatorKeysTest : public QObject {
     tool.Install();
     tool.script.programTicks = 20;
     ShowActive(g);
-    auto* list = g.Find<QComboBox>("SelConfig");
-    list->setCurrentIndex(2);
-    emit list->activated(2);
+    Choose(g, "DN-2010");
     QTest::mouseClick(g.Find<QPushButton>("NewButton"), Qt::LeftButton);
     ModalCounter modals;
-    modals.Arm();
     int ticks = 0;
     while (g.S().CurrentStage != &NewBoardSequence[3] && ticks < 100) {
       QVERIFY(QApplication::focusWidget() != g.Find<QWidget>("FailButton"));

@@ -13,6 +13,9 @@
 #include "gui/widget_place.h"
 #include "gui_station.h"
 
+// Room a push button's frame takes either side of its text.
+constexpr int kButtonFrame = 12;
+
 class WindowFitTest : public QObject {
   Q_OBJECT
 
@@ -25,8 +28,14 @@ class WindowFitTest : public QObject {
       if (auto* label = qobject_cast<QLabel*>(w)) text = label->text();
       if (auto* button = qobject_cast<QAbstractButton*>(w)) text = button->text();
       if (text.isEmpty() || !w->isVisibleTo(window)) continue;
-      if (w->sizeHint().width() > w->width()) {
-        clipped << QString("%1 (%2 > %3)").arg(text).arg(w->sizeHint().width()).arg(w->width());
+      // A push button's size hint has a floor of its own; what must fit is
+      // its text inside the frame.
+      const int needed = qobject_cast<QPushButton*>(w)
+                             ? w->fontMetrics().horizontalAdvance(QString(text).remove('&')) +
+                                   kButtonFrame
+                             : w->sizeHint().width();
+      if (needed > w->width()) {
+        clipped << QString("%1 (%2 > %3)").arg(text).arg(needed).arg(w->width());
       }
     }
     return clipped;
