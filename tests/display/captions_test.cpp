@@ -1,14 +1,11 @@
 // Every window and message box of the station shows exactly its own
 // caption on a real X display: nothing of the application's title is added
 // to it. Read back from the X server, as a window manager reads it.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
-#include "../gui/gui_station.h"
+#include "gui/gui_station.h"
 #include "gui/application_title.h"
 #include "gui/board_sim_panel.h"
 #include "gui/diag_form.h"
@@ -17,33 +14,14 @@
 #include "gui/reject_form.h"
 #include "gui/temp_serial_form.h"
 #include "sim/sim_world.h"
+#include "x_window_title.h"
 
 namespace {
 
-// The window's title as the X server holds it (_NET_WM_NAME, else WM_NAME).
+// The window's title as the X server holds it, once Qt has sent it.
 QString XTitle(QWidget* window) {
   QCoreApplication::processEvents();
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return "<no display>";
-  XSync(display, False);
-  const Window id = static_cast<Window>(window->winId());
-  QString title = "<none>";
-  for (const char* name : {"_NET_WM_NAME", "WM_NAME"}) {
-    Atom property = XInternAtom(display, name, False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, id, property, 0, 1024, False, AnyPropertyType, &type, &format,
-                           &count, &after, &data) == Success &&
-        data) {
-      title = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<int>(count));
-      XFree(data);
-      break;
-    }
-  }
-  XCloseDisplay(display);
-  return title;
+  return QString::fromStdString(XWindowTitle(static_cast<unsigned long>(window->winId())));
 }
 
 }  // namespace
