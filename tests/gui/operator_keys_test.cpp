@@ -21,10 +21,13 @@ Q_DECLARE_METATYPE(std::vector<Key>)
 
 namespace {
 
-// Through the window, as the keyboard delivers it: shortcuts and the tab
-// chain take part.
+// To the widget with the keyboard focus, as the keyboard delivers keys:
+// accelerators and the tab chain take part.
 void Press(QWidget& window, const std::vector<Key>& keys) {
-  for (const Key& k : keys) QTest::keyClick(window.windowHandle(), k.key, k.modifiers);
+  for (const Key& k : keys) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &window, k.key, k.modifiers);
+  }
 }
 
 // Closes any modal window that opens while it lives, counting them: a stray
@@ -75,6 +78,8 @@ class OperatorKeysTest : public QObject {
     QTest::addColumn<std::vector<Key>>("keys");
     QTest::addColumn<bool>("chooseVariant");
     QTest::newRow("Alt+N") << std::vector<Key>{{Qt::Key_N, Qt::AltModifier}} << false;
+    QTest::newRow("Tab Alt+N")
+        << std::vector<Key>{{Qt::Key_Tab}, {Qt::Key_N, Qt::AltModifier}} << false;
     QTest::newRow("Tab Tab Space")
         << std::vector<Key>{{Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Space}} << false;
     QTest::newRow("Tab Space Return")
@@ -92,7 +97,6 @@ class OperatorKeysTest : public QObject {
     QVERIFY(!g.failure);
     ShowActive(g);
     if (chooseVariant) Choose(g, "DN-2010");
-    QVERIFY(QApplication::focusWidget() != g.Find<QWidget>("Progress"));
     ModalCounter modals;
     Press(g.Main(), keys);
     for (int i = 0; i < 5; ++i) g.Tick();
@@ -106,6 +110,7 @@ class OperatorKeysTest : public QObject {
     // No run began: the panel still offers the number for the next card.
     QCOMPARE(g.Find<QWidget>("SerNo")->toolTip(), QString("Serial number for next card"));
     QCOMPARE(modals.opened, 0);
+    QVERIFY(QApplication::focusWidget() != g.Find<QWidget>("Progress"));
   }
 
   // Program and Test hide once the run starts; the keyboard focus must not
