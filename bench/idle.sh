@@ -32,7 +32,8 @@ switches() {
 }
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{t += $1} END {print t + 0}'; }
 
-data=$(mktemp -d)
+# No dot in the name: the station drops an extension from its data directory.
+data=$(mktemp -d -t stationidleXXXXXX)
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$data"' EXIT
 cp demo/*.csv demo/*.a37 "$data"/
 pids=()

@@ -75,7 +75,8 @@ TMainForm::TMainForm()
   BuildControls();
   ConnectHandlers();
   // The action timer runs from the start and acts once the station is
-  // attached. The link timer follows the link (FollowLink).
+  // attached; it rests while the engine is idle (FollowEngine). The link
+  // timer follows the link (FollowLink).
   ActionTimer->start();
 }
 
@@ -160,7 +161,23 @@ void TMainForm::BuildControls() {
 }
 
 void TMainForm::Run(void (*handler)(Station&)) {
-  if (station_) handler(*station_);
+  if (!station_) return;
+  handler(*station_);
+  FollowEngine();
+}
+
+// Ticks on the welcome row change nothing until a click, so the action
+// timer rests there and the next click that gives the engine work wakes
+// it. A timer stopped by anyone else is left alone.
+void TMainForm::FollowEngine() {
+  if (EngineIdle(*station_)) {
+    if (!ActionTimer->isActive()) return;
+    ActionTimer->stop();
+    resting_ = true;
+  } else if (resting_) {
+    resting_ = false;
+    ActionTimer->start();
+  }
 }
 
 void TMainForm::ConnectHandlers() {
@@ -312,6 +329,7 @@ int TMainForm::ScreenWidth() const {
 void TMainForm::SetWindowPosition(int left, int top) { move(left, top); }
 
 void TMainForm::SetActionTimerEnabled(bool enabled) {
+  resting_ = false;
   if (enabled) {
     ActionTimer->start();
   } else {

@@ -83,6 +83,8 @@ class TMainForm : public QWidget, public StationView {
   void Run(void (*handler)(Station&));
   // Runs the link timer while the link is active, and only then.
   void FollowLink();
+  // Rests the action timer while the engine is idle, and wakes it after.
+  void FollowEngine();
   // Moves the focus off a button about to be hidden or disabled.
   void ParkFocus(QWidget* leaving);
 
@@ -92,6 +94,7 @@ class TMainForm : public QWidget, public StationView {
   TTempSerial* tempSerial_ = nullptr;
   TNewSequence* newSequence_ = nullptr;
   MessageBoxHook messageBoxHook_;
+  bool resting_ = false;  // the action timer was stopped by FollowEngine
 
   QPlainTextEdit* Progress = nullptr;
   QLabel* Comment = nullptr;

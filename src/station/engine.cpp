@@ -182,6 +182,11 @@ void NextButtonClick(Station& s) {
 void NewButtonClick(Station& s) { RunButtonClick(s, 0); }
 void RetestButtonClick(Station& s) { RunButtonClick(s, 1); }
 
+bool EngineIdle(const Station& s) {
+  const StageEntry* welcome = s.RetestMode == 0 ? &NewBoardSequence[0] : &RetestSequence[0];
+  return s.CurrentStage == welcome && !s.NextPressed && s.FlashToolState != 1;
+}
+
 void BeginBoardRun(Station& s) {
   s.SetSegmentState(3);
   s.BoardStatus.CardSerialNumber = 0;
