@@ -99,6 +99,19 @@ class FlashToolSequenceTest : public FlashToolStagesTest {
       if (s.CurrentStage != &NewBoardSequence[1] && s.CurrentStage != &NewBoardSequence[2]) return;
     }
   }
+
+  // A board failed by the operator while its tool is downloading: the tool
+  // is left open on the welcome row.
+  void AbandonDuringTheDownload() {
+    f.tool.script.programTicks = 100;
+    NewButtonClick(s);
+    f.Run(5);
+    ASSERT_EQ(s.FlashStep, 2);
+    FailButtonClick(s);
+    f.Run();
+    ASSERT_TRUE(f.tool.Running());
+    f.view.FailureReports.clear();
+  }
 };
 
 TEST_F(FlashToolSequenceTest, GoodDownloadMovesOnToTheManualRow) {
@@ -180,13 +193,7 @@ TEST_F(FlashToolSequenceTest, AbandonedRunIsCompletedBetweenBoards) {
 // station closes that tool itself and then programs this board with a tool
 // of its own. The board is not failed for the leftover, nor is anyone asked.
 TEST_F(FlashToolSequenceTest, LeftoverToolIsClosedAndTheNextBoardProgrammed) {
-  f.tool.script.programTicks = 100;
-  NewButtonClick(s);
-  f.Run(5);
-  ASSERT_EQ(s.FlashStep, 2);
-  FailButtonClick(s);
-  f.Run();
-  f.view.FailureReports.clear();
+  ASSERT_NO_FATAL_FAILURE(AbandonDuringTheDownload());
   f.tool.script.programTicks = 2;
   RunBoard();
   EXPECT_TRUE(f.view.FailureReports.empty());
@@ -201,12 +208,7 @@ TEST_F(FlashToolSequenceTest, LeftoverToolIsClosedAndTheNextBoardProgrammed) {
 // asked to close it, the board waits meanwhile, and once the tool has gone
 // the board is programmed.
 TEST_F(FlashToolSequenceTest, LeftoverToolThatWillNotCloseIsLeftToTheOperator) {
-  f.tool.script.programTicks = 100;
-  NewButtonClick(s);
-  f.Run(5);
-  FailButtonClick(s);
-  f.Run();
-  f.view.FailureReports.clear();
+  ASSERT_NO_FATAL_FAILURE(AbandonDuringTheDownload());
   f.tool.SetResponding(false);
   NewButtonClick(s);
   f.Run(40);
