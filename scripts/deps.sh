@@ -13,6 +13,7 @@ PACKAGES=(
   postgresql-15
   xvfb xauth dbus dbus-x11 at-spi2-core
   fonts-liberation2
+  time
   dpkg-dev file
   g++-mingw-w64-x86-64
   clang libclang-rt-14-dev

@@ -15,6 +15,7 @@
 #ifdef STATION_RECORDS_WINDOW
 #include "gui/records_form.h"
 #endif
+#include "gui/application_title.h"
 #include "gui/board_sim_panel.h"
 #include "gui/main_form.h"
 #include "gui/qt_text.h"
@@ -26,7 +27,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationDisplayName("Vostrane USB Maufacturing Set Up");
+  SetApplicationTitle();
 
   // Qt has taken its own options out; what is left is the station's.
   std::vector<std::string> arguments;

@@ -8,6 +8,7 @@
 #include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
+#include "station/station_view.h"
 
 using namespace flash_texts;
 
@@ -20,18 +21,36 @@ constexpr const char* kResultNotSeen =
     "The FLASHSimple program closed without the station seeing its result.\r\n\r\nThe Firmware "
     "may not have been loaded onto the unit.\r\n";
 constexpr const char* kPreviousToolOpen =
-    "The FLASHSimple program of the previous board is still open.\r\nLet it finish, or close it, "
-    "before programming the next board.\r\n";
+    "The FLASHSimple program of the previous board does not close.\r\nPlease close it; the "
+    "station starts it again for this board once it has gone.";
+constexpr const char* kClosingLeftover =
+    "Closing the FLASHSimple program left open by the previous board ...";
+// A tool that answers closes at once; one that has not gone after this
+// long needs the operator.
+constexpr int kLeftoverCloseMs = 5000;
 
-// A launch while the automation is still inside an earlier run: that run's
-// tool may still be open, and whatever it reports belongs to the earlier
-// board. With its tool gone there is nothing left to resume, so the new
-// run starts from the beginning.
-bool PreviousRunStillOpen(Station& s) {
-  if (s.FlashStep == 0) return false;
-  if (FindWindowByText(s, kNoWindow, kMainWindow) != kNoWindow) return true;
-  s.FlashStep = 0;
-  return false;
+// A tool already open when this board's is due: the tool of an abandoned
+// run, or one started by hand. Whatever it shows belongs to no board of
+// this run, and a second copy would confuse the automation, so the
+// automation's closing step closes it before the new launch. Nothing is
+// wrong with the board meanwhile: a tool that will not close is the
+// operator's to close, and the board waits for it. True while waiting.
+bool ClosingLeftoverTool(Station& s) {
+  if (FindWindowByText(s, kNoWindow, kMainWindow) == kNoWindow) {
+    s.FlashStep = 0;
+    return false;
+  }
+  if (s.FlashStep != 6) s.view.AppendProgressLine(kClosingLeftover);
+  s.FlashStep = 6;
+  s.FlashToolState = 1;
+  if (s.StageElapsedMs >= kLeftoverCloseMs) {
+    // No tick may run while the operator reads the box.
+    s.view.SetActionTimerEnabled(false);
+    s.view.MessageBox(kPreviousToolOpen, "Error", MessageButtons::Ok);
+    s.view.SetActionTimerEnabled(true);
+    s.StageElapsedMs = 0;
+  }
+  return true;
 }
 }  // namespace
 
@@ -41,10 +60,7 @@ bool StartFlashTool(Station& s) {
     ReportFailure(s, kLiteRefused);
     return true;
   }
-  if (PreviousRunStillOpen(s)) {
-    ReportFailure(s, kPreviousToolOpen);
-    return true;
-  }
+  if (ClosingLeftoverTool(s)) return false;
   IniFiles& ini = *s.platform.iniFiles;
   const std::string settings =
       ini.ReadString(s.FlashTool.IniPath, kRecentSection, kRecentKey, s.FlashTool.DefaultSettingsPath);

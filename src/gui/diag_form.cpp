@@ -1,6 +1,7 @@
 #include "gui/diag_form.h"
 
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,7 +14,7 @@ TDiagForm::TDiagForm(DiagLog& log, int positionalParameters) : log_(log) {
   setObjectName("DiagForm");
   setWindowTitle("Diag Form");
   setGeometry(903, 497, 567, 703);
-  setFont(PixelFont("MS Sans Serif", 11));
+  setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
 
   Output = new QPlainTextEdit(this);
   Output->setObjectName("Output");
@@ -24,14 +25,20 @@ TDiagForm::TDiagForm(DiagLog& log, int positionalParameters) : log_(log) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(Output);
 
-  // Lines may come many per tick; the box is redrawn once per tick.
-  log_.OnChanged = [this] { changed_ = true; };
+  // Lines may come many per tick; the box is redrawn once per tick. The
+  // timer runs only when lines have come, so an idle station sleeps; the
+  // log keeps itself trimmed as lines come.
+  log_.OnChanged = [this] {
+    changed_ = true;
+    if (!TheTimer->isActive()) TheTimer->start();
+  };
 
   TheTimer = new QTimer(this);
   TheTimer->setObjectName("TheTimer");
   TheTimer->setInterval(100);
+  TheTimer->setSingleShot(true);
   connect(TheTimer, &QTimer::timeout, this, [this] { TheTimerTimer(); });
-  TheTimer->start();
+  TheTimer->start();  // the first showing of the log
 
   FormCreate(positionalParameters);
 }
@@ -39,7 +46,11 @@ TDiagForm::TDiagForm(DiagLog& log, int positionalParameters) : log_(log) {
 TDiagForm::~TDiagForm() { log_.OnChanged = nullptr; }
 
 void TDiagForm::FormCreate(int positionalParameters) {
-  if (positionalParameters > 1) show();
+  if (positionalParameters <= 1) return;
+  // The designed place suits a large screen; on a smaller one the window
+  // would open partly out of reach.
+  if (const QScreen* s = screen()) setGeometry(FitOnScreen(geometry(), s->availableGeometry()));
+  show();
 }
 
 void TDiagForm::TheTimerTimer() {

@@ -15,7 +15,7 @@ class TDiagForm : public QWidget {
   TDiagForm(DiagLog& log, int positionalParameters);
   ~TDiagForm() override;
 
-  // Every 100 ms: trims the log and shows what changed since the last tick.
+  // 100 ms after new lines: trims the log and shows what changed since.
   void TheTimerTimer();
 
  private:

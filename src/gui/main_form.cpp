@@ -70,13 +70,14 @@ TMainForm::TMainForm()
                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName("MainForm");
   setWindowTitle("Vostrane USB Manufacturing Set Up");
-  setFont(PixelFont("MS Sans Serif", 11));
+  setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
   ConnectHandlers();
-  // Both timers run from the start; they act once the station is attached.
+  // The action timer runs from the start and acts once the station is
+  // attached; it rests while the engine is idle (FollowEngine). The link
+  // timer follows the link (FollowLink).
   ActionTimer->start();
-  USBLink->start();
 }
 
 TMainForm::~TMainForm() = default;
@@ -85,6 +86,11 @@ void TMainForm::BuildControls() {
   Progress = new QPlainTextEdit("Progress", this);
   Progress->setObjectName("Progress");
   Progress->setReadOnly(true);
+  // Instructions only: the box takes no focus and its text cannot be picked
+  // up, so the keyboard stays with the buttons.
+  Progress->setFocusPolicy(Qt::NoFocus);
+  Progress->setTextInteractionFlags(Qt::NoTextInteraction);
+  Progress->viewport()->setCursor(Qt::ArrowCursor);
   Progress->setFont(PixelFont("Arial", 13));
   Place(Progress, 8, 8, 609, 185);
   SetProgressRed(false);
@@ -131,6 +137,9 @@ void TMainForm::BuildControls() {
   NewButton = MakeButton(this, "NewButton", "&Program", 11, 236, 81, 33);
   NewButton->setToolTip("Program and test a new board");
   NewButton->raise();
+  // Covered, Next takes no click, key or focus: it is hidden until Program
+  // and Test make way for it.
+  NextButton->hide();
   RetestButton = MakeButton(this, "RetestButton", "&Test", 97, 236, 81, 33);
   RetestButton->setToolTip("Test a board that's already programmed");
   FailButton = MakeButton(this, "FailButton", "&Failed", 234, 236, 81, 33);
@@ -160,7 +169,23 @@ void TMainForm::SetRecordsOpener(std::function<void()> open) {
 }
 
 void TMainForm::Run(void (*handler)(Station&)) {
-  if (station_) handler(*station_);
+  if (!station_) return;
+  handler(*station_);
+  FollowEngine();
+}
+
+// Ticks on the welcome row change nothing until a click, so the action
+// timer rests there and the next click that gives the engine work wakes
+// it. A timer stopped by anyone else is left alone.
+void TMainForm::FollowEngine() {
+  if (EngineIdle(*station_)) {
+    if (!ActionTimer->isActive()) return;
+    ActionTimer->stop();
+    resting_ = true;
+  } else if (resting_) {
+    resting_ = false;
+    ActionTimer->start();
+  }
 }
 
 void TMainForm::ConnectHandlers() {
@@ -177,10 +202,27 @@ void TMainForm::ConnectHandlers() {
   connect(SelConfig, &QComboBox::activated, this, [this](int index) {
     if (station_) SelConfigSelect(*station_, index);
   });
-  connect(ActionTimer, &QTimer::timeout, this, [this] { Run(ActionTimerTimer); });
+  connect(ActionTimer, &QTimer::timeout, this, [this] {
+    Run(ActionTimerTimer);
+    FollowLink();
+  });
   connect(USBLink, &QTimer::timeout, this, [this] {
     if (station_ && station_->LinkActive) station_->BoardLink->Poll();
   });
+}
+
+// The link only becomes active or inactive within a stage or a failure
+// report, so looking after every tick keeps the 10 ms timer running exactly
+// while there is something to poll; an idle station then sleeps between
+// ticks. A link that went inactive between ticks is not polled meanwhile.
+void TMainForm::FollowLink() {
+  const bool active = station_ && station_->LinkActive;
+  if (active == USBLink->isActive()) return;
+  if (active) {
+    USBLink->start();
+  } else {
+    USBLink->stop();
+  }
 }
 
 void TMainForm::AttachWindows(TRejectForm* failed, TPassedForm* passed, TTempSerial* tempSerial,
@@ -226,12 +268,29 @@ void TMainForm::SetLastSerNo(const std::string& caption) { LastSerNo->setText(To
 
 std::string TMainForm::LastSerNoCaption() const { return FromQt(LastSerNo->text()); }
 
-void TMainForm::SetRunButtonsVisible(bool visible) {
-  NewButton->setVisible(visible);
-  RetestButton->setVisible(visible);
+// A focused button that is hidden or disabled hands the focus on along the
+// tab chain, which could put it on Failed, where one Space rejects the
+// board. The window itself takes the focus instead: keys do nothing there.
+void TMainForm::ParkFocus(QWidget* leaving) {
+  if (leaving->hasFocus()) setFocus(Qt::OtherFocusReason);
 }
 
-void TMainForm::SetNextEnabled(bool enabled) { NextButton->setEnabled(enabled); }
+void TMainForm::SetRunButtonsVisible(bool visible) {
+  if (visible) {
+    ParkFocus(NextButton);
+  } else {
+    ParkFocus(NewButton);
+    ParkFocus(RetestButton);
+  }
+  NewButton->setVisible(visible);
+  RetestButton->setVisible(visible);
+  NextButton->setVisible(!visible);
+}
+
+void TMainForm::SetNextEnabled(bool enabled) {
+  if (!enabled) ParkFocus(NextButton);
+  NextButton->setEnabled(enabled);
+}
 
 void TMainForm::Focus(MainButton button) {
   switch (button) {
@@ -260,7 +319,15 @@ void TMainForm::SetConfigDetails(const std::string& imageName, const std::string
 int TMainForm::WindowHeight() const { return height() + kFrameAllowance; }
 
 void TMainForm::SetWindowHeight(int windowHeight) {
-  setFixedHeight(std::max(1, windowHeight - kFrameAllowance));
+  const int client = std::max(1, windowHeight - kFrameAllowance);
+  setFixedHeight(client);
+  // Out of sight, the serial number buttons are out of the tab chain too.
+  const bool groupShown = GroupBox1->y() < client;
+  if (!groupShown) {
+    ParkFocus(ChangeButton);
+    ParkFocus(ChangeAllButton);
+  }
+  GroupBox1->setVisible(groupShown);
 }
 
 int TMainForm::ImageBottom() const { return Image->y() + Image->height(); }
@@ -273,6 +340,7 @@ int TMainForm::ScreenWidth() const {
 void TMainForm::SetWindowPosition(int left, int top) { move(left, top); }
 
 void TMainForm::SetActionTimerEnabled(bool enabled) {
+  resting_ = false;
   if (enabled) {
     ActionTimer->start();
   } else {

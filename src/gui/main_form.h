@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "gui/widget_place.h"
 #include "station/station_view.h"
 
 class QComboBox;
@@ -27,11 +28,8 @@ class TMainForm : public QWidget, public StationView {
  public:
   static constexpr int kClientWidth = 792;
   static constexpr int kClientHeight = 361;
-  // Window heights the core works with include a caption and borders of
-  // this height, as the layout was designed for; the real decoration varies
-  // between window managers, so a fixed allowance keeps the compact window
-  // cutting off at the same place everywhere.
-  static constexpr int kFrameAllowance = 30;
+  // Window heights the core works with include the caption and borders.
+  static constexpr int kFrameAllowance = kWindowFrameAllowance;
 
   TMainForm();
   ~TMainForm() override;
@@ -87,6 +85,12 @@ class TMainForm : public QWidget, public StationView {
   void ConnectHandlers();
   // Runs a core handler once start-up has given the window its station.
   void Run(void (*handler)(Station&));
+  // Runs the link timer while the link is active, and only then.
+  void FollowLink();
+  // Rests the action timer while the engine is idle, and wakes it after.
+  void FollowEngine();
+  // Moves the focus off a button about to be hidden or disabled.
+  void ParkFocus(QWidget* leaving);
 
   Station* station_ = nullptr;
   TRejectForm* failed_ = nullptr;
@@ -94,6 +98,7 @@ class TMainForm : public QWidget, public StationView {
   TTempSerial* tempSerial_ = nullptr;
   TNewSequence* newSequence_ = nullptr;
   MessageBoxHook messageBoxHook_;
+  bool resting_ = false;  // the action timer was stopped by FollowEngine
 
   QPlainTextEdit* Progress = nullptr;
   QLabel* Comment = nullptr;

@@ -16,7 +16,10 @@ TNewSequence::TNewSequence() {
   setObjectName("NewSequence");
   setWindowTitle("New Sequence");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-  setFixedSize(291, 153);
+  setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
+  // 291 by 153 is the whole window; the client area is what is left inside
+  // the caption and borders.
+  setFixedSize(291, 153 - kWindowFrameAllowance);
 
   Label1 = new QLabel("Serial Number File is:", this);
   Label1->setObjectName("Label1");

@@ -12,6 +12,7 @@ TTempSerial::TTempSerial() {
   setObjectName("TempSerial");
   setWindowTitle("Temporary Serial Number");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
   setFixedSize(273, 135);
 
   Label = new QLabel("Temporary Serial Number:", this);

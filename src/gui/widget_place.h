@@ -4,8 +4,30 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRect>
 #include <QString>
 #include <QWidget>
+
+// Window sizes given for a whole window include a caption and borders of
+// about this height; the real decoration varies between window managers, so
+// a fixed allowance keeps the client areas the same everywhere.
+inline constexpr int kWindowFrameAllowance = 30;
+
+// The font the windows are designed in.
+inline constexpr int kDesignFontPixels = 11;
+
+// A window's place kept where it lies wholly on the screen; otherwise moved
+// the least distance that brings it wholly on (its top-left corner first
+// when it is larger than the screen). The window's caption and borders
+// count.
+inline QRect FitOnScreen(QRect window, const QRect& screen) {
+  QRect outer = window.adjusted(0, -kWindowFrameAllowance, 0, 0);
+  if (outer.right() > screen.right()) outer.moveRight(screen.right());
+  if (outer.bottom() > screen.bottom()) outer.moveBottom(screen.bottom());
+  if (outer.left() < screen.left()) outer.moveLeft(screen.left());
+  if (outer.top() < screen.top()) outer.moveTop(screen.top());
+  return outer.adjusted(0, kWindowFrameAllowance, 0, 0);
+}
 
 inline void Place(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(left, top, width, height);

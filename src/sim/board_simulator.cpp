@@ -33,7 +33,10 @@ void BoardSimulator::ReceiveFromHost(const uint8_t* bytes, size_t count) {
 
 void BoardSimulator::OnFrame(uint16_t code, uint32_t value) {
   ++FramesReceived;
-  if (RecordFrames) Received.push_back({code, value});
+  if (RecordFrames) {
+    Received.push_back({code, value});
+    if (Received.size() > kReceivedKept) Received.pop_front();
+  }
   namespace lc = link_code;
   switch (code) {
     case lc::Enquiry:

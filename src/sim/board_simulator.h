@@ -75,8 +75,12 @@ class BoardSimulator : public SimSerialPeer {
   bool GreenLedFlashing() const { return !Faults.Silent && green_led_; }
 
   // What the board has seen.
+  // The record keeps the latest frames only: more than one board run's
+  // worth (a link check alone is 20500 frames), yet bounded however long a
+  // bench runs.
+  static constexpr size_t kReceivedKept = 32768;
   bool RecordFrames = true;
-  std::vector<Frame> Received;
+  std::deque<Frame> Received;
   int FramesReceived = 0;
   int LinkChecksReceived = 0;
   int EchoesSent = 0;

@@ -79,7 +79,8 @@ struct SimBoardReport {
 // Sleep: one sleep of the station's clock (drop-outs count these, the
 //   board's time moves); Advance: time passes without a sleep.
 // SendBytes/SendFrame: the board sends now.
-// Received: copies frames the board received from number `first` on;
+// Received: copies frames the board received from number `first` on
+//   (numbered from the oldest one kept: the board keeps its latest 32768);
 //   the number copied.
 // FindNode, IsNodeDisabled, EnableNode, RestartNode: the system's device
 //   nodes of the bus (FindNode answers 0 not found, 1 matched, 2 a

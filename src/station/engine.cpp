@@ -103,6 +103,8 @@ void EngineStart(Station& s) {
   s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
   s.NextPressed = 0;
   s.StageElapsedMs = 0;
+  // Row 0 has an action: Next starts disabled, as on every such row.
+  s.view.SetNextEnabled(false);
   ShowCurrentStage(s);
 }
 
@@ -173,9 +175,20 @@ void ActionTimerTimer(Station& s) {
   }
 }
 
-void NextButtonClick(Station& s) { s.NextPressed = 1; }
+// Next is for the rows that wait for the operator. On a row with an action
+// (the welcome row above all, where it would start a run without a chosen
+// variant) a click that reaches it anyway is ignored.
+void NextButtonClick(Station& s) {
+  if (s.CurrentStage->Action) return;
+  s.NextPressed = 1;
+}
 void NewButtonClick(Station& s) { RunButtonClick(s, 0); }
 void RetestButtonClick(Station& s) { RunButtonClick(s, 1); }
+
+bool EngineIdle(const Station& s) {
+  const StageEntry* welcome = s.RetestMode == 0 ? &NewBoardSequence[0] : &RetestSequence[0];
+  return s.CurrentStage == welcome && !s.NextPressed && s.FlashToolState != 1;
+}
 
 void BeginBoardRun(Station& s) {
   s.SetSegmentState(3);

@@ -18,6 +18,10 @@ void NextButtonClick(Station& s);
 void NewButtonClick(Station& s);
 void RetestButtonClick(Station& s);
 void BeginBoardRun(Station& s);
+// The engine waits on a welcome row for Program or Test, with no click to
+// take in and no flash tool to step: its ticks change nothing until the
+// operator clicks, so the window may let its timer rest meanwhile.
+bool EngineIdle(const Station& s);
 
 // What the row shows as its title (FinalStageText for the last rows).
 const char* StageTitle(const Station& s, const StageEntry& row);

@@ -300,6 +300,44 @@ TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoardAndTheNextAttemptGetsThr
   EXPECT_TRUE(ToolEnded());
 }
 
+// A board abandoned during its download leaves the stand-in open. The next
+// board is not failed for it and nobody is asked: the station closes the
+// earlier tool itself and programs the board with a fresh one.
+TEST_F(NewBoardE2ETest, LeftoverToolIsClosedByTheStationAndTheNextBoardProgrammed) {
+  ::setenv("FLASHSIM_STEP_MS", "60000", 1);  // a download that outlasts the board
+  Choose("DN-2010");
+  Click("NewButton");
+  ASSERT_TRUE(WaitFor([&] { return ToolRunning() && ToolWindowShown() && AtRow(2); },
+                      kToolShowsMs))
+      << ToolLog();
+  Click("FailButton");
+  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports.back(), Report("Board failure detected by operator\n"));
+  ASSERT_TRUE(ToolRunning());  // left open
+
+  ::setenv("FLASHSIM_STEP_MS", std::to_string(kToolStepMs).c_str(), 1);
+  reports.clear();
+  Click("NewButton");
+  ASSERT_TRUE(WaitFor([&] { return AtRow(3) || Failed(); }, kPhaseMs)) << ToolLog();
+  EXPECT_FALSE(Failed()) << reports.back();
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  EXPECT_EQ(S().FlashToolState, 2);
+  EXPECT_TRUE(ToolEnded());
+  // Two tools ran one after the other, the first closed before the second
+  // started, and the second programmed the variant's image.
+  const std::string log = ToolLog();
+  const std::regex started("started pid");
+  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), started),
+                          std::sregex_iterator()),
+            2)
+      << log;
+  const size_t firstExit = log.find("exit");
+  ASSERT_NE(firstExit, std::string::npos) << log;
+  EXPECT_LT(firstExit, log.rfind("started pid")) << log;
+  EXPECT_NE(log.find("result ok"), std::string::npos) << log;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

@@ -1,5 +1,6 @@
 // The real station windows over a copy of the demo data directory and
-// in-memory system services with no board attached. Message boxes are
+// in-memory system services with no board attached, and a simulated
+// desktop on which the flash tool would be started. Message boxes are
 // answered by the test; the two timers are stopped and ticked by hand.
 #pragma once
 
@@ -16,9 +17,11 @@
 #include "gui/main_form.h"
 #include "gui/station_windows.h"
 #include "platform/sim/absent_hardware.h"
+#include "platform/sim/memory_ini_files.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_desktop.h"
 #include "station/station.h"
 #include "support/temp_dir.h"
 
@@ -41,6 +44,8 @@ class GuiStation {
     platform.sharedMemory = &sharedMemory;
     platform.ftDriver = &driver;
     platform.deviceNodes = &nodes;
+    platform.windows = &desktop;
+    platform.iniFiles = &ini;
     windows = std::make_unique<StationWindows>(platform);
     // The program lives in the temporary directory, so "data" is the copy.
     failure = windows->Create({dir.File("station"), positional});
@@ -75,6 +80,8 @@ class GuiStation {
   MemorySharedMemory sharedMemory;
   AbsentFtDriver driver;
   UnmanagedDeviceNodes nodes;
+  SimDesktop desktop;
+  MemoryIniFiles ini;
   Platform platform;
   std::unique_ptr<StationWindows> windows;
   std::optional<StartupFailure> failure;

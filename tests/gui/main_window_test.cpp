@@ -222,6 +222,30 @@ class MainWindowTest : public QObject {
     QVERIFY(!passed->isVisible());
   }
 
+  // An idle station sleeps: the link timer runs only with the link active,
+  // and the action timer rests on the welcome row until a click gives the
+  // engine work.
+  void idleStationLetsItsTimersRest() {
+    GuiStation g;
+    g.Main().show();
+    QTimer* action = g.Timer("ActionTimer");
+    action->start();
+    g.Tick();
+    QVERIFY(!action->isActive());
+    QVERIFY(!g.Timer("USBLink")->isActive());
+    Click(g, "RetestButton");  // switches tables at the next tick
+    QVERIFY(action->isActive());
+    g.Tick();
+    QCOMPARE(g.S().CurrentStage, &RetestSequence[0]);
+    QVERIFY(!action->isActive());
+    g.S().LinkActive = 1;
+    g.Tick();
+    QVERIFY(g.Timer("USBLink")->isActive());
+    g.S().LinkActive = 0;
+    g.Tick();
+    QVERIFY(!g.Timer("USBLink")->isActive());
+  }
+
   void logWindowShowsWithTwoParametersAndCollectsLines() {
     GuiStation shown({"data", "log"});
     QVERIFY(!shown.failure);

@@ -19,6 +19,13 @@ Bench::Bench() {
   // the file as well as the board's time.
   Clock.OnSleep = [this](int) { TimeMoved(); };
   World.AttachClock(Clock);
+  // The tool programs the image the station names only when the file is
+  // there, as the real tool does.
+  Tool.ImageExists = [](const std::string& path) {
+    std::error_code ignored;
+    return fs::is_regular_file(path, ignored);
+  };
+  Tool.Install();
 }
 
 Bench::~Bench() {
@@ -43,6 +50,8 @@ Platform Bench::MakePlatform() {
   p.exclusiveFiles = &Files;
   p.deviceNodes = &World.Nodes;
   p.ftDriver = &World.Driver();
+  p.windows = &Desktop;
+  p.iniFiles = &Ini;
   return p;
 }
 

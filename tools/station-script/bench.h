@@ -1,7 +1,8 @@
 // The simulated bench the scripted station runs on: the clock, the FTDI
 // bus with the board behind it, the registry, the shared memory, the real
 // exclusive opens of this system on a temporary copy of the data
-// directory, and a second opener that can hold the serial number file.
+// directory, a second opener that can hold the serial number file, and a
+// desktop with the scripted flash tool and its INI files.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,12 @@
 #include "platform/linux/exclusive_files.h"
 #include "platform/linux/file_registry.h"
 #include "platform/platform.h"
+#include "platform/sim/memory_ini_files.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
+#include "platform/sim/sim_desktop.h"
+#include "platform/sim/sim_flash_tool.h"
 #include "sim/sim_world.h"
 
 class Bench {
@@ -32,6 +36,11 @@ class Bench {
   std::unique_ptr<FileRegistry> FileReg;  // in place of MemoryReg when set
   MemorySharedMemory SharedMemory;
   LinuxExclusiveFiles Files;
+  SimDesktop Desktop;
+  MemoryIniFiles Ini;
+  // At the station's own default places: the station keeps its defaults.
+  FlashToolPaths ToolPaths;
+  SimFlashTool Tool{Desktop, Ini, ToolPaths};
   bool KeepFiles = false;
 
   Registry& ActiveRegistry();

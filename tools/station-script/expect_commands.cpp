@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "bench.h"
 #include "scenario.h"
 #include "script_run.h"
 #include "script_text.h"
@@ -167,6 +168,37 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
     *check = [number](ScriptRun& r) -> Finding {
       const int32_t held = r.GetBench().World.Board.Values.SerialNumber;
       return {held == number, std::to_string(held)};
+    };
+    return true;
+  }
+  if (what == "tool") {
+    // expect tool starts|downloads <n> | expect tool open|closed |
+    // expect tool image <path>
+    int item = 0;
+    if (!args.Choice({"starts", "downloads", "open", "closed", "image"}, &item, "tool item"))
+      return false;
+    *phase = Phase::Anytime;
+    if (item == 4) {
+      if (!args.Text(&text, "image path")) return false;
+      *check = [text](ScriptRun& r) -> Finding {
+        return Same(r, r.GetBench().Tool.ImageProgrammed, text);
+      };
+      return true;
+    }
+    if (item >= 2) {
+      const bool open = item == 2;
+      *check = [open](ScriptRun& r) -> Finding {
+        const bool running = r.GetBench().Tool.Running();
+        return {running == open, running ? "open" : "closed"};
+      };
+      return true;
+    }
+    int64_t n = 0;
+    if (!args.Count(1000000, &n, "count")) return false;
+    *check = [item, n](ScriptRun& r) -> Finding {
+      const SimFlashTool& tool = r.GetBench().Tool;
+      const int held = item == 0 ? tool.Starts : tool.Downloads;
+      return {held == n, std::to_string(held)};
     };
     return true;
   }

@@ -136,6 +136,7 @@ const CommandTable& Commands() {
     AddTimeCommands(t);
     AddExpectCommands(t);
     AddRecordCommands(t);
+    AddToolCommands(t);
     return t;
   }();
   return table;

@@ -79,3 +79,4 @@ void AddOperatorCommands(CommandTable& table);
 void AddTimeCommands(CommandTable& table);
 void AddExpectCommands(CommandTable& table);
 void AddRecordCommands(CommandTable& table);
+void AddToolCommands(CommandTable& table);

@@ -14,6 +14,7 @@ namespace {
 constexpr int kLinkPeriodMs = 10;
 constexpr int kActionPeriodMs = 100;
 constexpr int kLogTrimPeriodMs = 100;
+constexpr int kToolPeriodMs = 100;
 constexpr const char* kReportLead = "Failure reason is: ";
 constexpr const char* kReportClosing =
     "Write the failure reason on a reject tag and attach to the board";
@@ -85,6 +86,12 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
     Observe();
   });
   timers_.Add("TheTimer", kLogTrimPeriodMs, [this] { station_->Diag.TheTimerTimer(); });
+  // The flash tool's own time: its download moves on whether or not the
+  // station looks at it.
+  timers_.Add("FlashTool", kToolPeriodMs, [this] {
+    bench_.Tool.Tick();
+    Observe();
+  });
   view_.OnActionTimer = [this](bool enabled) {
     if (enabled) {
       timers_.Start(actionTimer_);

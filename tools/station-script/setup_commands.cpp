@@ -1,6 +1,7 @@
-// data, registry, date, date-separator: what the station finds when it
-// starts, and the calendar it sees.
+// data, remove-file, registry, date, date-separator: what the station finds
+// when it starts (or later in its data directory), and the calendar it sees.
 #include <cstdio>
+#include <filesystem>
 
 #include "scenario.h"
 #include "script_run.h"
@@ -19,6 +20,26 @@ bool DataCommand(LineArgs& args, Step& step) {
     if (!r.GetBench().CopyDataDir(r.FromScenario(dir), &error)) return r.Error(error);
     r.Out().AddAlias(r.GetBench().DataDir(), "<data>");
     r.Out().Add("bench", "data directory " + dir + ", copied as <data>");
+    return true;
+  };
+  return true;
+}
+
+// remove-file <name>: a file of the data directory's copy goes, as when
+// someone deletes it while the station runs. Only names inside the copy.
+bool RemoveFileCommand(LineArgs& args, Step& step) {
+  std::string name;
+  if (!args.Word(&name, "file name")) return false;
+  if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+    return args.Fail("\"" + name + "\" is not a file name of the data directory");
+  step.phase = Phase::Anytime;
+  step.run = [name](ScriptRun& r) {
+    const std::string& dir = r.GetBench().DataDir();
+    if (dir.empty()) return r.Error("no data directory yet");
+    std::error_code ec;
+    if (!std::filesystem::remove(std::filesystem::path(dir) / name, ec) || ec)
+      return r.Error("the data directory has no file " + name + " to remove");
+    r.Out().Add("bench", name + " removed from the data directory");
     return true;
   };
   return true;
@@ -127,6 +148,7 @@ bool DateSeparatorCommand(LineArgs& args, Step& step) {
 
 void AddSetupCommands(CommandTable& table) {
   table["data"] = DataCommand;
+  table["remove-file"] = RemoveFileCommand;
   table["registry"] = RegistryCommand;
   table["date"] = DateCommand;
   table["date-separator"] = DateSeparatorCommand;

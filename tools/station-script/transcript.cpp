@@ -14,8 +14,9 @@ void Transcript::UseCapture(StdoutCapture* capture) {
 void Transcript::TakeStray() {
   if (!capture_) return;
   for (const std::string& piece : capture_->Take()) {
-    entries_.push_back("stdout: " + piece);
-    if (!quiet_) Print(entries_.back());
+    const std::string entry = "stdout: " + piece;
+    seen_.insert(entry);
+    if (!quiet_) Print(entry);
   }
 }
 
@@ -49,7 +50,7 @@ std::string Transcript::Aliased(const std::string& text) const {
 void Transcript::Add(const std::string& kind, const std::string& text, bool important) {
   TakeStray();
   const std::string entry = kind + ": " + Aliased(text);
-  entries_.push_back(entry);
+  seen_.insert(entry);
   if (quiet_ && !important) return;
   Print(entry);
 }
@@ -62,5 +63,5 @@ void Transcript::Say(const std::string& line, bool matters) {
 }
 
 bool Transcript::Has(const std::string& entry) const {
-  return std::find(entries_.begin(), entries_.end(), entry) != entries_.end();
+  return seen_.count(entry) != 0;
 }

@@ -1,12 +1,14 @@
 // What the operator would have seen, one entry a line: "kind: text",
 // printed with the simulated time in seconds in front and the text's
-// control characters as escapes. Entries are kept (texts as shown, not
-// escaped) so a scenario can ask whether one appeared.
+// control characters as escapes. Each distinct entry is kept once (text as
+// shown, not escaped) so a scenario can ask whether one appeared; a long
+// scenario repeating the same screens keeps no more than a short one.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,7 +38,6 @@ class Transcript {
   void Say(const std::string& line, bool matters = true);
 
   bool Has(const std::string& entry) const;
-  const std::vector<std::string>& Entries() const { return entries_; }
 
  private:
   void Print(const std::string& entry);
@@ -46,5 +47,5 @@ class Transcript {
   FILE* out_ = stdout;
   const int64_t* now_ = nullptr;
   std::vector<std::pair<std::string, std::string>> aliases_;
-  std::vector<std::string> entries_;
+  std::unordered_set<std::string> seen_;
 };

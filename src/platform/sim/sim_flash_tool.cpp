@@ -32,7 +32,7 @@ void SimFlashTool::Program() {
   const std::string image = ini_.ReadString(settings, kSettingsSection, kImageKey, "");
   // Without an image the progress window only reports the file error and
   // gives way to the error window.
-  imageMissing_ = image.empty();
+  imageMissing_ = image.empty() || (ImageExists && !ImageExists(image));
   if (!imageMissing_) {
     ImageProgrammed = image;
     ++Downloads;

@@ -8,6 +8,7 @@
 // error window. Closing its main window ends it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/ini_files.h"
@@ -34,10 +35,13 @@ class SimFlashTool {
 
   bool Running() const;
   Script script;
+  // Whether the image named in the settings is there to program; without
+  // it, only an empty name counts as missing.
+  std::function<bool(const std::string& path)> ImageExists;
 
   // What the tool did.
   int Starts = 0;
-  int Downloads = 0;
+  int Downloads = 0;  // of an image that was there
   std::string ImageProgrammed;  // as read from its settings
 
   WindowHandle MainWindow = kNoWindow;

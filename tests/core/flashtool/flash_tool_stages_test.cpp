@@ -99,6 +99,19 @@ class FlashToolSequenceTest : public FlashToolStagesTest {
       if (s.CurrentStage != &NewBoardSequence[1] && s.CurrentStage != &NewBoardSequence[2]) return;
     }
   }
+
+  // A board failed by the operator while its tool is downloading: the tool
+  // is left open on the welcome row.
+  void AbandonDuringTheDownload() {
+    f.tool.script.programTicks = 100;
+    NewButtonClick(s);
+    f.Run(5);
+    ASSERT_EQ(s.FlashStep, 2);
+    FailButtonClick(s);
+    f.Run();
+    ASSERT_TRUE(f.tool.Running());
+    f.view.FailureReports.clear();
+  }
 };
 
 TEST_F(FlashToolSequenceTest, GoodDownloadMovesOnToTheManualRow) {
@@ -176,24 +189,64 @@ TEST_F(FlashToolSequenceTest, AbandonedRunIsCompletedBetweenBoards) {
   EXPECT_EQ(f.tool.Starts, 2);
 }
 
-// The next board started while the earlier run's tool is still open: that
-// tool's verdict belongs to the earlier board, so nothing is started and
-// the operator is told why.
-TEST_F(FlashToolSequenceTest, NextBoardWaitsForTheEarlierToolToClose) {
-  f.tool.script.programTicks = 100;
+// The next board started while the earlier run's tool is still open: the
+// station closes that tool itself and then programs this board with a tool
+// of its own. The board is not failed for the leftover, nor is anyone asked.
+TEST_F(FlashToolSequenceTest, LeftoverToolIsClosedAndTheNextBoardProgrammed) {
+  ASSERT_NO_FATAL_FAILURE(AbandonDuringTheDownload());
+  f.tool.script.programTicks = 2;
+  RunBoard();
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  EXPECT_TRUE(f.view.Boxes.empty());
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[3]);
+  EXPECT_EQ(f.desktop.Closes.front(), "FLASHSimple 2.10");
+  EXPECT_EQ(f.tool.Starts, 2);
+  EXPECT_EQ(f.tool.Downloads, 2);
+}
+
+// A leftover tool that does not answer: after a bounded wait the operator is
+// asked to close it, the board waits meanwhile, and once the tool has gone
+// the board is programmed.
+TEST_F(FlashToolSequenceTest, LeftoverToolThatWillNotCloseIsLeftToTheOperator) {
+  ASSERT_NO_FATAL_FAILURE(AbandonDuringTheDownload());
+  f.tool.SetResponding(false);
   NewButtonClick(s);
-  f.Run(5);
-  FailButtonClick(s);
-  f.Run();
-  f.view.FailureReports.clear();
-  NewButtonClick(s);
-  f.Run(2);
-  EXPECT_EQ(Reason(),
-            "The FLASHSimple program of the previous board is still open.\r\nLet it finish, or close it, "
-            "before programming the next board.\r\n");
+  f.Run(40);
+  EXPECT_TRUE(f.view.Boxes.empty());
+  f.Run(15);
+  ASSERT_EQ(f.view.Boxes.size(), 1u);
+  EXPECT_EQ(f.view.Boxes[0].text,
+            "The FLASHSimple program of the previous board does not close.\r\nPlease close it; the "
+            "station starts it again for this board once it has gone.");
+  EXPECT_EQ(f.view.Boxes[0].caption, "Error");
+  EXPECT_EQ(f.view.Boxes[0].buttons, MessageButtons::Ok);
+  EXPECT_TRUE(f.view.ActionTimerEnabled);
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[1]);
   EXPECT_EQ(f.tool.Starts, 1);
-  EXPECT_EQ(f.desktop.StartedPrograms.size(), 1u);
-  EXPECT_EQ(s.FlashStep, 2);
+  // Still there after another wait: asked again, not failed.
+  f.Run(50);
+  EXPECT_EQ(f.view.Boxes.size(), 2u);
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  f.tool.SetResponding(true);  // the operator ends it; it goes at the next close
+  f.tool.script.programTicks = 2;
+  for (int i = 0; i < 60 && s.CurrentStage != &NewBoardSequence[3]; ++i) f.Run();
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[3]);
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  EXPECT_EQ(f.tool.Starts, 2);
+  EXPECT_EQ(f.tool.Downloads, 2);
+}
+
+// A tool someone opened by hand is closed the same way before the station
+// starts its own: two copies would leave the automation driving either.
+TEST_F(FlashToolSequenceTest, ToolOpenedByHandIsClosedBeforeTheLaunch) {
+  f.tool.Start();
+  RunBoard();
+  EXPECT_EQ(s.CurrentStage, &NewBoardSequence[3]);
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  EXPECT_EQ(f.desktop.Closes.front(), "FLASHSimple 2.10");
+  EXPECT_EQ(f.tool.Starts, 2);
+  EXPECT_EQ(f.tool.Downloads, 1);
 }
 
 // The operator closed the tool of an abandoned run: the next board's run

@@ -68,6 +68,21 @@ TEST_F(BoardSimulatorTest, IdleBytesBeforeRepliesAreAnsweredWithAnIdleFrame) {
   EXPECT_EQ(world.Board.FramesReceived, 1);  // the board dropped it as idle bytes
 }
 
+// However long a bench runs, the board keeps only its latest frames.
+TEST_F(BoardSimulatorTest, FrameRecordKeepsTheLatestFramesOnly) {
+  Station& s = Programmed();
+  const uint32_t total = BoardSimulator::kReceivedKept + 100;
+  for (uint32_t i = 0; i < total; ++i) {
+    s.BoardLink->QueueFrame(link_code::SetSerial, i);
+    if (i % 1024 == 1023) s.BoardLink->Flush();
+  }
+  s.BoardLink->Flush();
+  EXPECT_EQ(world.Board.FramesReceived, static_cast<int>(total));
+  ASSERT_EQ(world.Board.Received.size(), BoardSimulator::kReceivedKept);
+  EXPECT_EQ(world.Board.Received.front().value, 100u);
+  EXPECT_EQ(world.Board.Received.back().value, total - 1);
+}
+
 TEST_F(BoardSimulatorTest, SilentBoardAnswersNothing) {
   world.Board.Faults.Silent = true;
   Station& s = Programmed();

@@ -141,6 +141,27 @@ TEST_F(EngineTest, LastRowShowsFinalStageTextAndNextHidesPassed) {
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
 }
 
+// The engine is idle only where its ticks can change nothing: on the welcome
+// row with no click waiting and no flash tool to step.
+TEST_F(EngineTest, IdleOnlyOnTheWelcomeRowWithNothingToTakeIn) {
+  EXPECT_TRUE(EngineIdle(s()));
+  EXPECT_FALSE(f.view.NextEnabled);  // Next starts disabled on the welcome row
+  NextButtonClick(s());              // unreachable there; a click is ignored
+  EXPECT_TRUE(EngineIdle(s()));
+  RetestButtonClick(s());  // switches tables at the next tick
+  EXPECT_FALSE(EngineIdle(s()));
+  f.Tick();
+  ASSERT_EQ(s().CurrentStage, &RetestSequence[0]);
+  EXPECT_TRUE(EngineIdle(s()));
+  s().FlashToolState = 1;  // an abandoned download still to be stepped
+  EXPECT_FALSE(EngineIdle(s()));
+  s().FlashToolState = 2;
+  s().CurrentStage = &RetestSequence[3];
+  EXPECT_FALSE(EngineIdle(s()));
+  NextButtonClick(s());  // no Next on a row with an action
+  EXPECT_EQ(s().NextPressed, 0);
+}
+
 struct SelfTestCase {
   int32_t code;
   const char* expected;
