@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the station needs (Debian 12,
-# as root). Safe to run again; does nothing when everything is there.
+# Installs what building and running the station needs (Debian 12, as
+# root); with --tests also what the test command needs beyond that (the
+# Windows cross build and Wine). Safe to run again; does nothing when
+# everything is there.
 set -euo pipefail
 
 PACKAGES=(
@@ -12,8 +14,13 @@ PACKAGES=(
   xvfb xauth dbus dbus-x11 at-spi2-core
   fonts-liberation2
   dpkg-dev file
-  g++-mingw-w64-x86-64
 )
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=(
+    g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest ninja-build
+    wine wine64 nsis xz-utils
+  )
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -4,17 +4,12 @@
 
 #include <filesystem>
 #include <system_error>
-#include <vector>
+
+#include "platform/temp_folder.h"
 
 namespace fs = std::filesystem;
 
-Bench::Bench() {
-  std::error_code ec;
-  std::string base = (fs::temp_directory_path(ec) / "station-script-XXXXXX").string();
-  std::vector<char> name(base.begin(), base.end());
-  name.push_back('\0');
-  if (!ec && mkdtemp(name.data()) != nullptr) tempRoot_ = name.data();
-
+Bench::Bench() : tempRoot_(MakeTempFolder("station-script-")) {
   // The station's sleeps (file retries, recovery waits) move the hold of
   // the file as well as the board's time.
   Clock.OnSleep = [this](int) { TimeMoved(); };
@@ -31,7 +26,7 @@ Bench::~Bench() {
 }
 
 Registry& Bench::ActiveRegistry() {
-  if (FileReg) return *FileReg;
+  if (SystemReg) return *SystemReg;
   return MemoryReg;
 }
 

@@ -9,13 +9,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/exclusive_files.h"
-#include "platform/linux/file_registry.h"
 #include "platform/platform.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
 #include "sim/sim_world.h"
+#include "system_backends.h"
 
 class Bench {
  public:
@@ -29,9 +28,9 @@ class Bench {
   SimClock Clock;
   SimWorld World;
   MemoryRegistry MemoryReg;
-  std::unique_ptr<FileRegistry> FileReg;  // in place of MemoryReg when set
+  std::unique_ptr<Registry> SystemReg;  // in place of MemoryReg when set
   MemorySharedMemory SharedMemory;
-  LinuxExclusiveFiles Files;
+  SystemExclusiveFiles Files;
   bool KeepFiles = false;
 
   Registry& ActiveRegistry();
