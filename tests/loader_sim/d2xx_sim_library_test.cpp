@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "loaded_library.h"
 #include "platform/d2xx_loader/d2xx_library.h"
 #include "sim/sim_board_api.h"
-#include "loaded_library.h"
 
 using namespace d2xx;
 

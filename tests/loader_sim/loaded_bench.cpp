@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "loaded_library.h"
 #include "platform/d2xx_loader/d2xx_library.h"
 #include "platform/sim/absent_hardware.h"
 #include "support/sim_bench.h"
-#include "loaded_library.h"
 
 namespace {
 

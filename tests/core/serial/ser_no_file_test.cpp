@@ -9,8 +9,8 @@
 
 #include "diag/diag_log.h"
 #include "platform/sim/sim_clock.h"
-#include "support/fake_view.h"
 #include "support/descriptors.h"
+#include "support/fake_view.h"
 #include "support/scripted_exclusive_files.h"
 #include "support/temp_dir.h"
 
@@ -257,6 +257,9 @@ TEST_F(SerNoFileTest, YesStartsAnotherBatchAndNoGivesUpWithNothingOpen) {
   EXPECT_EQ(f.FileHandle, -1);
 }
 
+#ifndef _WIN32
+// A read-only descriptor gets no read-write stream here. (Windows' C
+// runtime makes one, whose writes fail: RefusedWriteIsReportedAndTheFileReleased.)
 TEST_F(SerNoFileTest, StreamThatCannotBeMadeReleasesTheDescriptor) {
   const std::string p = dir.Write("Serial.csv", Records(1, 3));
   files.Provide = [&](const std::string& at) { return ::open(at.c_str(), O_RDONLY); };
@@ -265,5 +268,6 @@ TEST_F(SerNoFileTest, StreamThatCannotBeMadeReleasesTheDescriptor) {
   EXPECT_TRUE(files.AllReleased());
   EXPECT_TRUE(LogMentions("cannot be read")) << diag.Text();
 }
+#endif
 
 }  // namespace
