@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -45,7 +46,7 @@ std::vector<DWORD> ToolProcesses() {
         // The title as the system keeps it: no message to a hung tool.
         wchar_t title[64] = {};
         InternalGetWindowText(window, title, 64);
-        if (std::wstring(title).rfind(L"FLASHSimple ", 0) == 0) {
+        if (std::wcsncmp(title, L"FLASHSimple ", 12) == 0) {
           DWORD pid = 0;
           GetWindowThreadProcessId(window, &pid);
           reinterpret_cast<std::vector<DWORD>*>(param)->push_back(pid);
