@@ -29,5 +29,7 @@ class ChildProcess {
   HANDLE process_ = nullptr;
 };
 
-// The roles a child can play (main.cpp hands "--child" runs to this).
+// The roles a child can play (main.cpp hands "--child" runs to this). The
+// Windows test command also uses "wait-window" to see the installed
+// station's main window.
 int RunChildRole(int argc, char** argv);

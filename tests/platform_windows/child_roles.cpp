@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,6 +74,45 @@ int ExclusiveHold(const std::string& path, const std::string& ready) {
   for (;;) Sleep(1000);
 }
 
+// wait-window <title start> <ms>: waits for a top-level window whose title
+// begins so, prints its title, asks it to close and waits for its program
+// to end. 0 when it was found and its program ended, 1 when no such window
+// came, 2 when its program did not end.
+int WaitWindow(const std::string& start, DWORD ms) {
+  struct Search {
+    std::wstring start;
+    HWND found = nullptr;
+  } search;
+  search.start = std::wstring(start.begin(), start.end());
+  const DWORD begun = GetTickCount();
+  while (!search.found && GetTickCount() - begun < ms) {
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(param);
+          wchar_t title[256] = {};
+          InternalGetWindowText(window, title, 256);
+          if (!IsWindowVisible(window) || std::wstring(title).compare(0, s.start.size(), s.start))
+            return TRUE;
+          s.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(200);
+  }
+  if (!search.found) return 1;
+  char title[256] = {};
+  GetWindowTextA(search.found, title, sizeof title);
+  std::printf("window \"%s\"\n", title);
+  std::fflush(stdout);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(search.found, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  PostMessageA(search.found, WM_CLOSE, 0, 0);
+  const bool ended = process && WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+  if (process) CloseHandle(process);
+  return ended ? 0 : 2;
+}
+
 }  // namespace
 
 int RunChildRole(int argc, char** argv) {
@@ -84,5 +124,8 @@ int RunChildRole(int argc, char** argv) {
   }
   if (role == "exclusive-try" && argc == 4) return ExclusiveTry(argv[3]);
   if (role == "exclusive-hold" && argc == 5) return ExclusiveHold(argv[3], argv[4]);
+  if (role == "wait-window" && argc == 5) {
+    return WaitWindow(argv[3], static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10)));
+  }
   return 100;
 }
