@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "platform/temp_folder.h"
@@ -87,6 +89,26 @@ bool Bench::UnlockSerial() {
   lockFd_ = -1;
   lockUntil_ = -1;
   return true;
+}
+
+bool Bench::ReadSerialFile(std::string* bytes) const {
+  bytes->clear();
+  if (lockFd_ < 0) {
+    std::ifstream in(SerialFilePath(), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *bytes = text.str();
+    return true;
+  }
+  if (::lseek(lockFd_, 0, SEEK_SET) != 0) return false;
+  char buffer[4096];
+  for (;;) {
+    const auto n = ::read(lockFd_, buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes->append(buffer, static_cast<size_t>(n));
+  }
 }
 
 void Bench::MoveTime(int64_t ms) {

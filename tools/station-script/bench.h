@@ -48,6 +48,9 @@ class Bench {
   bool LockSerial(int64_t forMs, std::string* error);
   bool UnlockSerial();  // false when it was not held
   bool SerialLocked() const { return lockFd_ >= 0; }
+  // The serial number file's bytes; while the bench holds it, read through
+  // its own descriptor, as Windows lets nobody else open it meanwhile.
+  bool ReadSerialFile(std::string* bytes) const;
   // Told when the hold ends by itself.
   std::function<void()> OnLockExpired;
 
