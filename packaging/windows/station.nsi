@@ -2,7 +2,9 @@
 ; STAGE, a folder holding what is installed (station.exe and the Qt and
 ; runtime DLLs beside it, platforms\ and styles\ plugins, the substitute
 ; flash tool, demo\), and OUTFILE.
-Unicode true
+; A 64-bit installer for the 64-bit station (and for a Wine prefix without
+; 32-bit support).
+Target amd64-unicode
 Name "Dornick production test station"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\Dornick Station"
