@@ -2,9 +2,10 @@
 # The windowed part of the Windows runs: station.exe, the substitute flash
 # tool and the window tests built with a Qt SDK for MinGW-w64 (build-win-qt),
 # the window tests run under Wine on a private X display, a picture of the
-# main window for docs/, and station-setup.exe built with NSIS, installed
-# silently into a fresh prefix, started on the demo data with the simulated
-# board, checked by its main window's caption and uninstalled.
+# main window (build-win-qt/station-windows.png, for docs/), and
+# station-setup.exe built with NSIS, installed silently into a fresh prefix,
+# started on the demo data with the simulated board, checked by its main
+# window's caption and uninstalled.
 #
 # The SDK: STATION_QT_MINGW_SDK (its .tar.xz or an unpacked folder), else
 # ../shared/toolchains/qt6.4.2-mingw-x86_64.tar.xz. Without one this part is
@@ -36,7 +37,9 @@ run_windowed() {
     fi
     summary+=("$name: $(grep -E '^Totals:' "$out" 2>/dev/null || echo 'no result')")
   done
-  wine "$bin/window_shot.exe" -platform windows demo docs/station-windows.png >/dev/null 2>&1 ||
+  # The picture in docs/ is a copy of this one.
+  wine "$bin/window_shot.exe" -platform windows demo build-win-qt/station-windows.png \
+    >/dev/null 2>&1 ||
     { echo "window_shot failed"; failed=1; }
   wineserver -k 2>/dev/null || true
   echo "=== Windows under Wine: window tests (station's Qt windows, -platform windows)"
@@ -53,7 +56,8 @@ run_installed() {
   local target='C:\DornickStation' unix
   wine build-win-qt/station-setup.exe /S "/D=$target" >/dev/null 2>&1
   unix=$(winepath -u "$target")
-  [ -f "$unix/station.exe" ] && [ -f "$unix/platforms/qwindows.dll" ] && [ -f "$unix/demo/Dornick.csv" ] ||
+  [ -f "$unix/station.exe" ] && [ -f "$unix/platforms/qwindows.dll" ] &&
+    [ -f "$unix/demo/Dornick.csv" ] ||
     { echo "installer: files missing in $unix"; return 1; }
   local menu
   menu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dornick Station')

@@ -79,8 +79,8 @@ void Program() {
   // Pressed again while a download runs or its result shows: nothing new.
   if (tool.progress || tool.result) return;
   IniFileAccess ini;
-  const std::string settings =
-      ini.ReadString(tool.paths.IniPath, kRecentSection, kRecentKey, tool.paths.DefaultSettingsPath);
+  const std::string settings = ini.ReadString(tool.paths.IniPath, kRecentSection, kRecentKey,
+                                              tool.paths.DefaultSettingsPath);
   tool.image = ini.ReadString(settings, kSettingsSection, kImageKey, "");
   std::error_code ec;
   tool.imageMissing = tool.image.empty() || !std::filesystem::is_regular_file(tool.image, ec);
