@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the station needs (Debian 12,
-# as root). Safe to run again; does nothing when everything is there.
+# Installs what building and running the station needs (Debian 12, as
+# root); with --tests also what the test command needs beyond that (the
+# Windows cross build and Wine). Safe to run again; does nothing when
+# everything is there.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,14 +12,19 @@ PACKAGES=(
   libftdi1-dev libusb-1.0-0-dev
   libatspi2.0-dev libx11-dev
   libsqlite3-dev libpq-dev qt6-charts-dev
-  postgresql-15
   xvfb xauth dbus dbus-x11 at-spi2-core
   fonts-liberation2
   time
   dpkg-dev file
-  g++-mingw-w64-x86-64
-  clang libclang-rt-14-dev
 )
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=(
+    g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest ninja-build
+    wine wine64 nsis xz-utils
+    clang libclang-rt-14-dev
+    postgresql-15
+  )
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: once as built, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets,
-# built with clang, each for a short while.
+# built with clang, each for a short while; and once built for Windows and
+# run under Wine (scripts/test-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh --tests
 jobs=$(nproc)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON
@@ -24,3 +25,4 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DSTATION_FUZZ_SECONDS=20
 cmake --build build-fuzz -j"$jobs" --target fuzz_targets
 ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -R '^fuzz\.'
+bash scripts/test-windows.sh

@@ -5,7 +5,11 @@
 #include "gui/led_indicator.h"
 #include "gui/passed_form.h"
 #include "link/codes.h"
+#ifdef _WIN32
+#include "platform/windows/windows_registry.h"
+#else
 #include "platform/linux/file_registry.h"
+#endif
 #include "serial/serial_text.h"
 #include "sim_bench.h"
 
@@ -61,7 +65,11 @@ class E2eRetestTest : public QObject {
 
     const QString number = QString::fromStdString(FormatSerial(kNextSerial));
     ExpectAppendedRecord(serialBefore, b.SerialFile(), kNextSerial, partNumber);
+#ifdef _WIN32
+    WindowsRegistry registry;
+#else
     FileRegistry registry(b.dir.File("config/dornick-station/registry.ini"));
+#endif
     std::string stored;
     QCOMPARE(registry.ReadUserString(kStationKey, kSerialNumberValue, &stored), RegistryRead::Ok);
     QCOMPARE(QString::fromStdString(stored), number);

@@ -1,12 +1,12 @@
 // The simulator library's first bench takes its settings from
 // D2XX_SIM_BOARD (ctest sets "Unit.ChipType=0,Values.SerialNumber=0x1234"
 // for this program); SimBoard_Reset goes back to the plain bench.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "loaded_library.h"
 #include "platform/d2xx_loader/d2xx_library.h"
 #include "sim/sim_board_api.h"
 
@@ -28,10 +28,10 @@ TEST(D2xxSimEnvironmentTest, FirstBenchTakesTheSettingsAndResetDropsThem) {
   std::string why;
   auto driver = D2xxLibrary::Load(STATION_D2XX_SIM_LIBRARY, &why);
   ASSERT_NE(driver, nullptr) << why;
-  void* self = dlopen(STATION_D2XX_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  void* self = OpenLoadedLibrary(STATION_D2XX_SIM_LIBRARY);
   ASSERT_NE(self, nullptr);
-  auto inspect = reinterpret_cast<sim_board_fn::Inspect>(dlsym(self, "SimBoard_Inspect"));
-  auto reset = reinterpret_cast<sim_board_fn::Reset>(dlsym(self, "SimBoard_Reset"));
+  auto inspect = reinterpret_cast<sim_board_fn::Inspect>(LibrarySymbol(self, "SimBoard_Inspect"));
+  auto reset = reinterpret_cast<sim_board_fn::Reset>(LibrarySymbol(self, "SimBoard_Reset"));
   ASSERT_NE(inspect, nullptr);
   ASSERT_NE(reset, nullptr);
 
@@ -45,7 +45,7 @@ TEST(D2xxSimEnvironmentTest, FirstBenchTakesTheSettingsAndResetDropsThem) {
   EXPECT_EQ(FirstUnitType(*driver), FT_DEVICE_232R);
   ASSERT_EQ(inspect(0, &report), 0);
   EXPECT_EQ(report.BoardSerialNumber, -1);
-  dlclose(self);
+  CloseLoadedLibrary(self);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The simulator library as the loader sees it: it has every driver call
 // and every bench call, nothing of the simulator inside leaks out, and
 // handles go through the loader as the library gave them.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "loaded_library.h"
 #include "platform/d2xx_loader/d2xx_library.h"
 #include "sim/sim_board_api.h"
 
@@ -20,14 +20,14 @@ class D2xxSimLibraryTest : public ::testing::Test {
     driver_ = D2xxLibrary::Load(STATION_D2XX_SIM_LIBRARY, &why);
     ASSERT_NE(driver_, nullptr) << why;
     EXPECT_EQ(why, "");
-    self_ = dlopen(STATION_D2XX_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    self_ = OpenLoadedLibrary(STATION_D2XX_SIM_LIBRARY);
     ASSERT_NE(self_, nullptr);
-    auto reset = reinterpret_cast<sim_board_fn::Reset>(dlsym(self_, "SimBoard_Reset"));
+    auto reset = reinterpret_cast<sim_board_fn::Reset>(LibrarySymbol(self_, "SimBoard_Reset"));
     ASSERT_NE(reset, nullptr);
     ASSERT_EQ(reset(), 0);
   }
   void TearDown() override {
-    if (self_ != nullptr) dlclose(self_);
+    if (self_ != nullptr) CloseLoadedLibrary(self_);
   }
 
   std::unique_ptr<D2xxLibrary> driver_;
@@ -36,7 +36,7 @@ class D2xxSimLibraryTest : public ::testing::Test {
 
 TEST_F(D2xxSimLibraryTest, ExportsTheBenchCallsAndKeepsTheSimulatorPrivate) {
 #define EXPECT_EXPORTED(result, name, params, args) \
-  EXPECT_NE(dlsym(self_, "SimBoard_" #name), nullptr) << #name;
+  EXPECT_NE(LibrarySymbol(self_, "SimBoard_" #name), nullptr) << #name;
   SIM_BOARD_FUNCTIONS(EXPECT_EXPORTED)
 #undef EXPECT_EXPORTED
   // The simulator and the core linked into the library, for example
@@ -44,7 +44,7 @@ TEST_F(D2xxSimLibraryTest, ExportsTheBenchCallsAndKeepsTheSimulatorPrivate) {
   // SimBoardControl::Reset() and EepromLimitsFor(int).
   for (const char* inside : {"_Z10FtCallName6FtCall", "_ZN8SimFtBus7FT_OpenEiPPv",
                              "_ZN15SimBoardControl5ResetEv", "_Z15EepromLimitsFori"}) {
-    EXPECT_EQ(dlsym(self_, inside), nullptr) << inside;
+    EXPECT_EQ(LibrarySymbol(self_, inside), nullptr) << inside;
   }
 }
 

@@ -2,12 +2,12 @@
 // through the run-time loader as the vendor's library would be. The
 // driver is the loaded library; the bench's own calls are looked up in
 // the same loaded file.
-#include <dlfcn.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "loaded_library.h"
 #include "platform/d2xx_loader/d2xx_library.h"
 #include "platform/sim/absent_hardware.h"
 #include "support/sim_bench.h"
@@ -27,13 +27,13 @@ class LoadedBench : public SimBench {
       return;
     }
     // Already loaded by the loader: the same library, the same bench.
-    self_ = dlopen(STATION_D2XX_SIM_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    self_ = OpenLoadedLibrary(STATION_D2XX_SIM_LIBRARY);
     if (self_ == nullptr) {
-      ADD_FAILURE() << "the loaded library cannot be opened again: " << dlerror();
+      ADD_FAILURE() << "the loaded library cannot be opened again: " << LoadedLibraryError();
       return;
     }
 #define LOADED_RESOLVE(result, name, params, args)        \
-  if (void* symbol = dlsym(self_, "SimBoard_" #name)) {   \
+  if (void* symbol = LibrarySymbol(self_, "SimBoard_" #name)) {   \
     static_assert(sizeof calls_.name == sizeof symbol);   \
     std::memcpy(&calls_.name, &symbol, sizeof symbol);    \
   } else {                                                \
@@ -45,7 +45,7 @@ class LoadedBench : public SimBench {
   }
   ~LoadedBench() override {
     --live_;
-    if (self_ != nullptr) dlclose(self_);
+    if (self_ != nullptr) CloseLoadedLibrary(self_);
   }
 
   // Without the library every driver call fails and every board call

@@ -5,7 +5,9 @@
 #include <sstream>
 #include <functional>
 #include <random>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -23,6 +25,13 @@ struct SetCase {
   std::string after;
 };
 
+// A file without line breaks yet gets the system's own.
+#ifdef _WIN32
+constexpr const char* kNewFileBreak = "\r\n";
+#else
+constexpr const char* kNewFileBreak = "\n";
+#endif
+
 class IniSetValueTest : public ::testing::TestWithParam<SetCase> {};
 
 TEST_P(IniSetValueTest, ChangesOnlyTheNamedKey) {
@@ -37,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IniSetValueTest,
     ::testing::Values(
         SetCase{"EmptyFileGetsSectionAndKey", "", "SETTINGS", "FLASHFile", "a.a37",
-                "[SETTINGS]\nFLASHFile=a.a37\n"},
+                std::string("[SETTINGS]") + kNewFileBreak + "FLASHFile=a.a37" + kNewFileBreak},
         SetCase{"ReplacesTheValueOnly",
                 "; tool settings\r\n[SETTINGS]\r\nBaud=19200\r\nFLASHFile=old.a37\r\nDevice=H8/3664\r\n",
                 "SETTINGS", "FLASHFile", "D:\\Data\\K21.a37",
@@ -176,6 +185,12 @@ TEST_F(IniFileAccessTest, WriteIntoAMissingDirectoryFails) {
 }
 
 TEST_F(IniFileAccessTest, ReadOnlyFileIsNotWrittenAndSaysSo) {
+#ifdef _WIN32
+  // Wine keeps the read-only attribute as the file's Unix permissions,
+  // which do not stop root, the test command's user.
+  if (GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
+    GTEST_SKIP() << "Wine: Unix permissions stand for the read-only attribute";
+#endif
   const std::string p = Path("ro.sfp");
   Put(p, "[SETTINGS]\nFLASHFile=old.a37\n");
   std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
@@ -188,6 +203,9 @@ TEST_F(IniFileAccessTest, ReadOnlyFileIsNotWrittenAndSaysSo) {
 }
 
 TEST_F(IniFileAccessTest, UnreadableFileIsLeftAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no files that can be written but not read";
+#endif
   const std::string p = Path("wo.sfp");
   Put(p, "[SETTINGS]\nOther=1\n");
   std::filesystem::permissions(p, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |

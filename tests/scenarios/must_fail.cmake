@@ -9,7 +9,8 @@ endif()
 string(REGEX REPLACE "^# exit: " "" expected_exit "${exit_line}")
 string(REGEX REPLACE "^# fails with: " "" expected_message "${message_line}")
 
-execute_process(COMMAND ${TOOL} --quiet ${SCENARIO}
+# EMULATOR: what runs the tool when it was built for another system (Wine).
+execute_process(COMMAND ${EMULATOR} ${TOOL} --quiet ${SCENARIO}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}${err}")
 if(NOT status STREQUAL expected_exit)

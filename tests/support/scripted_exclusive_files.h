@@ -3,14 +3,12 @@
 // is kept so a test can tell that the file was released.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/exclusive_file.h"
+#include "support/descriptors.h"
 
 class ScriptedExclusiveFiles : public ExclusiveFiles {
  public:
@@ -22,7 +20,7 @@ class ScriptedExclusiveFiles : public ExclusiveFiles {
       return -1;
     }
     if (Busy) return -1;
-    int fd = Provide ? Provide(path) : ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = Provide ? Provide(path) : OpenReadWrite(path);
     if (fd >= 0) Opened.push_back(fd);
     return fd;
   }
@@ -30,7 +28,7 @@ class ScriptedExclusiveFiles : public ExclusiveFiles {
   // True when no descriptor handed out is still open.
   bool AllReleased() const {
     for (int fd : Opened)
-      if (::fcntl(fd, F_GETFD) != -1) return false;
+      if (DescriptorOpen(fd)) return false;
     return true;
   }
 

@@ -1,17 +1,12 @@
 #include "support/temp_dir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <vector>
 
-TempDir::TempDir() {
-  std::string base = std::filesystem::temp_directory_path().string() + "/station-test-XXXXXX";
-  std::vector<char> name(base.begin(), base.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) != nullptr) path_ = name.data();
-}
+#include "platform/temp_folder.h"
+
+TempDir::TempDir() : path_(MakeTempFolder("station-test-")) {}
 
 TempDir::~TempDir() {
   if (path_.empty()) return;

@@ -29,6 +29,7 @@ SimOptions SimOptions::FromEnvironment() {
 
 void SimLog(const SimOptions& options, const std::string& line) {
   if (options.logPath.empty()) return;
-  std::ofstream log(options.logPath, std::ios::app);
+  // Binary: the same "\n" line ends from the Windows tool as from the Linux one.
+  std::ofstream log(options.logPath, std::ios::app | std::ios::binary);
   log << line << '\n';
 }

@@ -3,18 +3,15 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
-#include <vector>
+
+#include "platform/temp_folder.h"
 
 namespace fs = std::filesystem;
 
-Bench::Bench() {
-  std::error_code ec;
-  std::string base = (fs::temp_directory_path(ec) / "station-script-XXXXXX").string();
-  std::vector<char> name(base.begin(), base.end());
-  name.push_back('\0');
-  if (!ec && mkdtemp(name.data()) != nullptr) tempRoot_ = name.data();
-
+Bench::Bench() : tempRoot_(MakeTempFolder("station-script-")) {
   // The station's sleeps (file retries, recovery waits) move the hold of
   // the file as well as the board's time.
   Clock.OnSleep = [this](int) { TimeMoved(); };
@@ -38,7 +35,7 @@ Bench::~Bench() {
 }
 
 Registry& Bench::ActiveRegistry() {
-  if (FileReg) return *FileReg;
+  if (SystemReg) return *SystemReg;
   return MemoryReg;
 }
 
@@ -101,6 +98,26 @@ bool Bench::UnlockSerial() {
   lockFd_ = -1;
   lockUntil_ = -1;
   return true;
+}
+
+bool Bench::ReadSerialFile(std::string* bytes) const {
+  bytes->clear();
+  if (lockFd_ < 0) {
+    std::ifstream in(SerialFilePath(), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    *bytes = text.str();
+    return true;
+  }
+  if (::lseek(lockFd_, 0, SEEK_SET) != 0) return false;
+  char buffer[4096];
+  for (;;) {
+    const auto n = ::read(lockFd_, buffer, sizeof buffer);
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes->append(buffer, static_cast<size_t>(n));
+  }
 }
 
 void Bench::MoveTime(int64_t ms) {

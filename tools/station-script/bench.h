@@ -10,8 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/linux/exclusive_files.h"
-#include "platform/linux/file_registry.h"
 #include "platform/platform.h"
 #include "platform/sim/memory_ini_files.h"
 #include "platform/sim/memory_registry.h"
@@ -20,6 +18,7 @@
 #include "platform/sim/sim_desktop.h"
 #include "platform/sim/sim_flash_tool.h"
 #include "sim/sim_world.h"
+#include "system_backends.h"
 
 class Bench {
  public:
@@ -33,9 +32,9 @@ class Bench {
   SimClock Clock;
   SimWorld World;
   MemoryRegistry MemoryReg;
-  std::unique_ptr<FileRegistry> FileReg;  // in place of MemoryReg when set
+  std::unique_ptr<Registry> SystemReg;  // in place of MemoryReg when set
   MemorySharedMemory SharedMemory;
-  LinuxExclusiveFiles Files;
+  SystemExclusiveFiles Files;
   SimDesktop Desktop;
   MemoryIniFiles Ini;
   // At the station's own default places: the station keeps its defaults.
@@ -58,6 +57,9 @@ class Bench {
   bool LockSerial(int64_t forMs, std::string* error);
   bool UnlockSerial();  // false when it was not held
   bool SerialLocked() const { return lockFd_ >= 0; }
+  // The serial number file's bytes; while the bench holds it, read through
+  // its own descriptor, as Windows lets nobody else open it meanwhile.
+  bool ReadSerialFile(std::string* bytes) const;
   // Told when the hold ends by itself.
   std::function<void()> OnLockExpired;
 

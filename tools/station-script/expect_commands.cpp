@@ -1,8 +1,6 @@
 // expect [not] <what> ...: the checks that make a scenario a test. Each
 // compares one thing the station left with the scenario's text; "not"
 // turns the check round.
-#include <fstream>
-#include <sstream>
 
 #include "bench.h"
 #include "scenario.h"
@@ -29,13 +27,8 @@ Finding Same(ScriptRun& r, const std::string& actual, const std::string& expecte
   return {shown == expected, "\"" + Escape(shown) + "\""};
 }
 
-std::vector<std::string> FileLines(const std::string& path, bool* readable) {
-  std::ifstream in(path, std::ios::binary);
-  *readable = static_cast<bool>(in);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+std::vector<std::string> FileLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string text = bytes.str();
   size_t from = 0;
   while (from < text.size()) {
     size_t end = text.find('\n', from);
@@ -104,9 +97,9 @@ bool ParseCheck(const std::string& what, LineArgs& args, Check* check, Phase* ph
       return false;
     *phase = Phase::Anytime;
     *check = [last, text, count](ScriptRun& r) -> Finding {
-      bool readable = false;
-      const auto lines = FileLines(r.GetBench().SerialFilePath(), &readable);
-      if (!readable) return {false, "Serial.csv cannot be read"};
+      std::string bytes;
+      if (!r.GetBench().ReadSerialFile(&bytes)) return {false, "Serial.csv cannot be read"};
+      const auto lines = FileLines(bytes);
       if (!last)
         return {static_cast<int64_t>(lines.size()) == count,
                 std::to_string(lines.size()) + " lines"};

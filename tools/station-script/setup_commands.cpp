@@ -71,7 +71,7 @@ bool RegistryCommand(LineArgs& args, Step& step) {
     case 3:
       step.run = [what](ScriptRun& r) {
         Bench& b = r.GetBench();
-        if (b.FileReg) return r.Error("this state needs the in-memory registry");
+        if (b.SystemReg) return r.Error("this state needs the in-memory registry");
         auto& keys = b.MemoryReg.UserKeys;
         keys.erase(kStationKey);
         if (what == 2) keys[kStationKey];
@@ -93,8 +93,9 @@ bool RegistryCommand(LineArgs& args, Step& step) {
         const std::string file = path.empty()     ? b.TempRoot() + "/registry.ini"
                                  : path[0] == '/' ? path
                                                   : b.TempRoot() + "/" + path;
-        b.FileReg = std::make_unique<FileRegistry>(file);
-        r.Out().Add("bench", "registry kept in the file " + (path.empty() ? "registry.ini" : path));
+        b.SystemReg = MakeSystemRegistry(file);
+        r.Out().Add("bench", "registry kept in " +
+                                 SystemRegistryPlace(path.empty() ? "registry.ini" : path));
         return true;
       };
       return true;
@@ -104,7 +105,7 @@ bool RegistryCommand(LineArgs& args, Step& step) {
       if (!args.OnOff(&on, "refuse-writes")) return false;
       step.phase = Phase::Anytime;
       step.run = [on](ScriptRun& r) {
-        if (r.GetBench().FileReg) return r.Error("refuse-writes needs the in-memory registry");
+        if (r.GetBench().SystemReg) return r.Error("refuse-writes needs the in-memory registry");
         r.GetBench().MemoryReg.FailWrites = on;
         r.Out().Add("bench", on ? "registry refuses writes" : "registry takes writes");
         return true;

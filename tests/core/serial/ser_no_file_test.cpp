@@ -1,10 +1,11 @@
 #include "serial/ser_no_file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
+
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <limits>
@@ -13,6 +14,7 @@
 
 #include "diag/diag_log.h"
 #include "platform/sim/sim_clock.h"
+#include "support/descriptors.h"
 #include "support/fake_view.h"
 #include "support/scripted_exclusive_files.h"
 #include "support/temp_dir.h"
@@ -256,11 +258,9 @@ TEST_F(SerNoFileTest, AppendWithoutATransactionWritesNothing) {
 // A file that reads well but refuses to grow, as a full disk would.
 TEST_F(SerNoFileTest, RefusedWriteIsReportedAndTheFileReleased) {
   const std::string bytes = Records(1, 123);
-  files.Provide = [&](const std::string&) {
-    int fd = memfd_create("serial", MFD_ALLOW_SEALING | MFD_CLOEXEC);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    EXPECT_EQ(::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW), 0);
-    ::lseek(fd, 0, SEEK_SET);
+  files.Provide = [&](const std::string& path) {
+    int fd = FileThatRefusesToGrow(path, bytes);
+    EXPECT_GE(fd, 0);
     return fd;
   };
   SerNoFile& f = Open("");
@@ -271,7 +271,9 @@ TEST_F(SerNoFileTest, RefusedWriteIsReportedAndTheFileReleased) {
   EXPECT_TRUE(LogMentions("of the record of 000124 failed")) << diag.Text();
 }
 
-// A descriptor that takes the bytes but cannot make them durable.
+#ifndef _WIN32
+// A descriptor that takes the bytes but cannot make them durable (a
+// socket; Windows has no such descriptor for the C runtime).
 TEST_F(SerNoFileTest, RecordThatCannotBeMadeDurableIsReported) {
   int ends[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
@@ -289,6 +291,7 @@ TEST_F(SerNoFileTest, RecordThatCannotBeMadeDurableIsReported) {
   EXPECT_STREQ(sent, "000006,14/12/26,DK-100\r\n");
   ::close(ends[1]);
 }
+#endif
 
 TEST_F(SerNoFileTest, LockedFileIsTried21TimesThenTheOperatorIsAsked) {
   struct Seen {
@@ -328,6 +331,9 @@ TEST_F(SerNoFileTest, YesStartsAnotherBatchAndNoGivesUpWithNothingOpen) {
   EXPECT_EQ(f.FileHandle, -1);
 }
 
+#ifndef _WIN32
+// A read-only descriptor gets no read-write stream here. (Windows' C
+// runtime makes one, whose writes fail: RefusedWriteIsReportedAndTheFileReleased.)
 TEST_F(SerNoFileTest, StreamThatCannotBeMadeReleasesTheDescriptor) {
   const std::string p = dir.Write("Serial.csv", Records(1, 3));
   files.Provide = [&](const std::string& at) { return ::open(at.c_str(), O_RDONLY); };
@@ -336,6 +342,7 @@ TEST_F(SerNoFileTest, StreamThatCannotBeMadeReleasesTheDescriptor) {
   EXPECT_TRUE(files.AllReleased());
   EXPECT_TRUE(LogMentions("cannot be read")) << diag.Text();
 }
+#endif
 
 
 // Files as they turn up on a line: hand-written headings, records with and

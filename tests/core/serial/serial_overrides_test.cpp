@@ -1,11 +1,9 @@
 #include "serial/serial_overrides.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "serial/ser_no_file.h"
+#include "support/descriptors.h"
 #include "support/serial_station_fixture.h"
 
 namespace {
@@ -176,11 +174,9 @@ TEST_F(OverridesTest, ChangeAllEndsQuietlyWhenTheOperatorStopsWaiting) {
 
 TEST_F(OverridesTest, ChangeAllTellsTheOperatorWhenTheMarkerCannotBeWritten) {
   const std::string bytes = SerialRecords(1, 123);
-  x.files.Provide = [&](const std::string&) {
-    int fd = memfd_create("serial", MFD_ALLOW_SEALING | MFD_CLOEXEC);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW);
-    ::lseek(fd, 0, SEEK_SET);
+  x.files.Provide = [&](const std::string& path) {
+    int fd = FileThatRefusesToGrow(path, bytes);
+    EXPECT_GE(fd, 0);
     return fd;
   };
   view().NewSequenceAnswers = {{true, "2000"}};

@@ -1,9 +1,7 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include "serial/serial_text.h"
+#include "support/descriptors.h"
 #include "support/serial_station_fixture.h"
 
 namespace {
@@ -211,11 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SerialStageTest, RecordThatCannotBeWrittenFailsTheBoard) {
   const std::string bytes = SerialRecords(1, 123);
   Begin(bytes);
-  x.files.Provide = [&](const std::string&) {
-    int fd = memfd_create("serial", MFD_ALLOW_SEALING | MFD_CLOEXEC);
-    EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::fcntl(fd, F_ADD_SEALS, F_SEAL_GROW);
-    ::lseek(fd, 0, SEEK_SET);
+  x.files.Provide = [&](const std::string& path) {
+    int fd = FileThatRefusesToGrow(path, bytes);
+    EXPECT_GE(fd, 0);
     return fd;
   };
   EXPECT_EQ(x.f.StepUntilLeft(row(), 3), 1);

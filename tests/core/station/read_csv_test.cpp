@@ -1,13 +1,12 @@
 #include "station/read_csv.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/descriptors.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -115,7 +114,7 @@ TEST(ReadCsvTest, MissingFileIsAtEndFromTheStart) {
 TEST(ReadCsvTest, DescriptorStreamReadsThenAppendsAndClosesTheDescriptor) {
   TempDir dir;
   std::string path = dir.Write("Serial.csv", "Number,Date,Part\n000001,01/02/26,P1\n");
-  int fd = open(path.c_str(), O_RDWR);
+  int fd = OpenReadWrite(path);
   ASSERT_GE(fd, 0);
   {
     ReadCSV reader(fd);
@@ -127,9 +126,15 @@ TEST(ReadCsvTest, DescriptorStreamReadsThenAppendsAndClosesTheDescriptor) {
     ASSERT_EQ(std::fseek(reader.File, 0, SEEK_END), 0);
     std::fputs("000002,02/02/26,P1\n", reader.File);
   }
-  EXPECT_EQ(TempDir::Read(dir.File("Serial.csv")), "Number,Date,Part\n000001,01/02/26,P1\n000002,02/02/26,P1\n");
+#ifdef _WIN32
+  const char* appended = "000002,02/02/26,P1\r\n";  // a text-mode stream's line end
+#else
+  const char* appended = "000002,02/02/26,P1\n";
+#endif
+  EXPECT_EQ(TempDir::Read(dir.File("Serial.csv")),
+            std::string("Number,Date,Part\n000001,01/02/26,P1\n") + appended);
   // The reader closed the descriptor along with its stream.
-  EXPECT_EQ(fcntl(fd, F_GETFD), -1);
+  EXPECT_FALSE(DescriptorOpen(fd));
 }
 
 TEST(ReadCsvTest, BadDescriptorIsAtEnd) {

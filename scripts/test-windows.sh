@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The Windows part of the test command: the station built with MinGW-w64
+# for 64-bit Windows (build-win) and its tests run under Wine in a fresh
+# prefix, on a private X display for the tests that open windows. Each run
+# is listed with its pass count.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+
+# Inside the private display: the runs themselves.
+if [ "${1:-}" = "--runs" ]; then
+  # A program that stays up keeps Wine's own processes running between
+  # the test programs, so each test does not start them again.
+  # It reads a pipe that this script holds open, and ends when the script
+  # ends.
+  keep=$(mktemp -u)
+  mkfifo "$keep"
+  wine cmd.exe <"$keep" >/dev/null 2>&1 &
+  exec 3>"$keep"
+  rm -f "$keep"
+  # name|ctest selection
+  runs=(
+    "core and scripted-station piece tests|-E ^(scenario|windows|loader_sim)\\."
+    "scripted station, every scenario|-R ^scenario\\."
+    "simulator DLL through the driver loader|-R ^loader_sim\\."
+    "Windows backends across processes|-R ^windows\\."
+  )
+  summary=()
+  failed=0
+  for run in "${runs[@]}"; do
+    name=${run%%|*}
+    read -r -a selection <<<"${run#*|}"
+    echo "=== Windows under Wine: $name"
+    log=$(mktemp)
+    status=0
+    ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" | tee "$log" ||
+      status=$?
+    result=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$log" | tail -1 || true)
+    rm -f "$log"
+    summary+=("$name: ${result:-no result}")
+    ((status == 0)) || failed=1
+  done
+  wineserver -k 2>/dev/null || true
+  echo "=== Windows runs under Wine"
+  printf '  %s\n' "${summary[@]}"
+  exit "$failed"
+fi
+
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
+cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_GUI=OFF -DSTATION_BENCH=OFF \
+  -DSTATION_MINGW_STRIP=ON
+cmake --build build-win -j"$jobs"
+
+scratch=$(mktemp -d)
+export WINEPREFIX=$scratch/wine WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+# The prefix is made once, before the tests start in parallel.
+env -u DISPLAY wineboot -i >/dev/null 2>&1
+wineserver -w
+
+status=0
+xvfb-run -a bash "$0" --runs || status=1
+cleanup
+trap - EXIT
+# The windowed station, its window tests and the installer (needs a Qt SDK
+# for MinGW; says so when it skips).
+bash scripts/test-windows-gui.sh || status=1
+exit "$status"

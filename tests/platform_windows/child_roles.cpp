@@ -1,0 +1,131 @@
+// What a child process does for the Windows backend tests. Each role
+// answers with its exit code; 0 is the answer the test hopes for unless
+// the role says otherwise.
+#include <io.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "child_process.h"
+#include "platform/windows/exclusive_files.h"
+#include "platform/windows/windows_registry.h"
+
+namespace {
+
+// registry-expect <key> <name> <value>: 0 when the current user's value
+// reads as value, 1 for another value, 2 no key, 3 no value, 4 no string.
+int RegistryExpect(const std::string& key, const std::string& name, const std::string& value) {
+  WindowsRegistry registry;
+  std::string read;
+  switch (registry.ReadUserString(key, name, &read)) {
+    case RegistryRead::Ok:
+      return read == value ? 0 : 1;
+    case RegistryRead::KeyMissing:
+      return 2;
+    case RegistryRead::ValueMissing:
+      return 3;
+    case RegistryRead::NotString:
+      return 4;
+  }
+  return 5;
+}
+
+// segment-expect <name> <offset> <value>: 0 when the named segment opens
+// for reading and holds the 32-bit value at offset, 1 for another value,
+// 2 when it does not open.
+int SegmentExpect(const std::string& name, size_t offset, uint32_t value) {
+  HANDLE mapping = OpenFileMappingA(FILE_MAP_READ, FALSE, name.c_str());
+  if (!mapping) return 2;
+  const void* view = MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0);
+  int result = 2;
+  if (view) {
+    uint32_t seen = 0;
+    std::memcpy(&seen, static_cast<const uint8_t*>(view) + offset, sizeof seen);
+    result = seen == value ? 0 : 1;
+    UnmapViewOfFile(view);
+  }
+  CloseHandle(mapping);
+  return result;
+}
+
+// exclusive-try <path>: 0 when the exclusive open succeeds, 1 when it is
+// refused.
+int ExclusiveTry(const std::string& path) {
+  WindowsExclusiveFiles files;
+  const int fd = files.OpenExclusive(path);
+  if (fd < 0) return 1;
+  _close(fd);
+  return 0;
+}
+
+// exclusive-hold <path> <ready file>: opens exclusively, then makes the
+// ready file and waits until it is ended. 1 when the open is refused.
+int ExclusiveHold(const std::string& path, const std::string& ready) {
+  WindowsExclusiveFiles files;
+  if (files.OpenExclusive(path) < 0) return 1;
+  HANDLE mark = CreateFileA(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (mark == INVALID_HANDLE_VALUE) return 2;
+  CloseHandle(mark);
+  for (;;) Sleep(1000);
+}
+
+// wait-window <title start> <ms>: waits for a top-level window whose title
+// begins so, prints its title, asks it to close and waits for its program
+// to end. 0 when it was found and its program ended, 1 when no such window
+// came, 2 when its program did not end.
+int WaitWindow(const std::string& start, DWORD ms) {
+  struct Search {
+    std::wstring start;
+    HWND found = nullptr;
+  } search;
+  search.start = std::wstring(start.begin(), start.end());
+  const DWORD begun = GetTickCount();
+  while (!search.found && GetTickCount() - begun < ms) {
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(param);
+          wchar_t title[256] = {};
+          InternalGetWindowText(window, title, 256);
+          if (!IsWindowVisible(window) || std::wstring(title).compare(0, s.start.size(), s.start))
+            return TRUE;
+          s.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (!search.found) Sleep(200);
+  }
+  if (!search.found) return 1;
+  char title[256] = {};
+  GetWindowTextA(search.found, title, sizeof title);
+  std::printf("window \"%s\"\n", title);
+  std::fflush(stdout);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(search.found, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+  PostMessageA(search.found, WM_CLOSE, 0, 0);
+  const bool ended = process && WaitForSingleObject(process, 30000) == WAIT_OBJECT_0;
+  if (process) CloseHandle(process);
+  return ended ? 0 : 2;
+}
+
+}  // namespace
+
+int RunChildRole(int argc, char** argv) {
+  const std::string role = argc > 2 ? argv[2] : "";
+  if (role == "registry-expect" && argc == 6) return RegistryExpect(argv[3], argv[4], argv[5]);
+  if (role == "segment-expect" && argc == 6) {
+    return SegmentExpect(argv[3], std::strtoul(argv[4], nullptr, 10),
+                         static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)));
+  }
+  if (role == "exclusive-try" && argc == 4) return ExclusiveTry(argv[3]);
+  if (role == "exclusive-hold" && argc == 5) return ExclusiveHold(argv[3], argv[4]);
+  if (role == "wait-window" && argc == 5) {
+    return WaitWindow(argv[3], static_cast<DWORD>(std::strtoul(argv[4], nullptr, 10)));
+  }
+  return 100;
+}

@@ -1,0 +1,228 @@
+// The Win32 window automation driving the Win32 stand-in flash tool, a
+// separate program: the station's two flash rows and the automation step
+// run on the engine's tick, paced at 100 ms as the action timer would.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "flashtool/flash_tool_paths.h"
+#include "platform/ini_file_access.h"
+#include "platform/windows/win_window_automation.h"
+#include "stages/stage_actions.h"
+#include "station/report_failure.h"
+#include "support/station_fixture.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr const char* kDownloadFailed =
+    "The Firmware could not be loaded onto the unit.\r\n\r\nCheck that leads are correctly "
+    "plugged in, and then\r\n";
+// A tick may wait for the tool a little; it must never hang on it.
+constexpr auto kTickBound = std::chrono::milliseconds(3000);
+
+void SetEnv(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
+void UnsetEnv(const char* name) { _putenv_s(name, ""); }
+
+// The processes of the top-level windows whose title begins with
+// "FLASHSimple " (the stand-in's main window).
+std::vector<DWORD> ToolProcesses() {
+  std::vector<DWORD> found;
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        // The title as the system keeps it: no message to a hung tool.
+        wchar_t title[64] = {};
+        InternalGetWindowText(window, title, 64);
+        if (std::wcsncmp(title, L"FLASHSimple ", 12) == 0) {
+          DWORD pid = 0;
+          GetWindowThreadProcessId(window, &pid);
+          reinterpret_cast<std::vector<DWORD>*>(param)->push_back(pid);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+class WinFlashToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir.Path().empty());
+    image = dir.Write("KELPA21.a37", "S00F00004B454C50413231\n");
+    logPath = dir.File("tool.log");
+    SetEnv("STATION_FLASH_INI", dir.File("FLASHSimple.ini"));
+    SetEnv("STATION_FLASH_SETTINGS", dir.File("FLASHSimpleSettings.sfp"));
+    SetEnv("FLASHSIM_LOG", logPath);
+    SetEnv("FLASHSIM_STEP_MS", "150");
+    UnsetEnv("FLASHSIM_RESULT");
+    UnsetEnv("FLASHSIM_HANG");
+    UnsetEnv("FLASHSIM_HANG_MS");
+    f.platform.windows = &windows;
+    f.platform.iniFiles = &ini;
+    Station& s = f.Make();
+    s.FlashTool = FlashToolPathsFromEnvironment();
+    s.FlashTool.ProgramPath = FLASHSIM_WIN32_PATH;
+    s.ProductConfigs[1].PartNumber = "DN-2100";
+    s.ProductConfigs[1].FirmwarePath = image;
+    s.ConfigCount = 2;
+    s.SelectedConfig = 1;
+  }
+
+  void TearDown() override {
+    for (DWORD pid : ToolProcesses()) {
+      if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 10000);
+        CloseHandle(process);
+      }
+    }
+    std::printf("longest tick %lld ms\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(longestTick).count()));
+  }
+
+  Station& s() { return *f.station; }
+
+  // Engine ticks every 100 ms until done() or the time runs out; records
+  // the longest tick.
+  bool TickUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = SteadyClock::now() + limit;
+    while (SteadyClock::now() < end) {
+      const auto start = SteadyClock::now();
+      f.Tick();
+      longestTick = std::max(longestTick, SteadyClock::now() - start);
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+
+  bool LeftTheFlashRows() {
+    return s().CurrentStage != &NewBoardSequence[1] && s().CurrentStage != &NewBoardSequence[2];
+  }
+
+  std::string Log() const { return TempDir::Read(logPath); }
+  bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
+
+  // No stand-in tool window is left on the desktop.
+  bool ToolEnded() {
+    const auto end = SteadyClock::now() + std::chrono::seconds(10);
+    while (SteadyClock::now() < end) {
+      if (ToolProcesses().empty()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  std::string Reason() const {
+    return f.view.FailureReports.empty() ? "" : f.view.FailureReports.back();
+  }
+
+  TempDir dir;
+  std::string image, logPath;
+  WinWindowAutomation windows;
+  IniFileAccess ini;
+  StationFixture f;
+  SteadyClock::duration longestTick{};
+};
+
+TEST_F(WinFlashToolTest, GoodDownload) {
+  NewButtonClick(s());
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  EXPECT_EQ(s().CurrentStage, &NewBoardSequence[3]) << Reason();
+  EXPECT_TRUE(f.view.FailureReports.empty()) << Reason();
+  EXPECT_EQ(s().FlashToolState, 2);
+  EXPECT_TRUE(ToolEnded());
+  EXPECT_TRUE(Logged("arguments 0")) << Log();
+  EXPECT_TRUE(Logged("settings " + dir.File("FLASHSimpleSettings.sfp") + "\n")) << Log();
+  EXPECT_TRUE(Logged("image " + image + "\n")) << Log();
+  EXPECT_TRUE(Logged("result ok")) << Log();
+  EXPECT_TRUE(Logged("exit")) << Log();
+  EXPECT_LT(longestTick, kTickBound);
+}
+
+// The errors of a download and an image that is not there end the same
+// way: the tool's error window, closed by the station, and a failed board.
+TEST_F(WinFlashToolTest, DownloadWithErrors) {
+  SetEnv("FLASHSIM_RESULT", "errors");
+  NewButtonClick(s());
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
+  EXPECT_EQ(Reason().find(std::string("Failure reason is: ") + kDownloadFailed), 0u) << Reason();
+  EXPECT_EQ(s().FlashToolState, 3);
+  EXPECT_TRUE(ToolEnded());
+  EXPECT_TRUE(Logged("result errors")) << Log();
+}
+
+TEST_F(WinFlashToolTest, MissingImage) {
+  s().ProductConfigs[1].FirmwarePath = dir.File("absent.a37");
+  NewButtonClick(s());
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  EXPECT_EQ(Reason().find(std::string("Failure reason is: ") + kDownloadFailed), 0u) << Reason();
+  EXPECT_TRUE(Logged("absent.a37 missing")) << Log();
+  EXPECT_EQ(s().FlashToolState, 3);
+  EXPECT_TRUE(ToolEnded());
+}
+
+// The tool stops answering once its progress window shows: every tick
+// still returns in bounded time, the row waits, and the operator fails the
+// board.
+TEST_F(WinFlashToolTest, ToolThatStopsResponding) {
+  SetEnv("FLASHSIM_HANG", "progress");
+  NewButtonClick(s());
+  ASSERT_TRUE(TickUntil([&] { return Logged("not responding"); }, std::chrono::seconds(60)))
+      << Log();
+  int ticks = 0;
+  TickUntil([&] { return ++ticks == 40; }, std::chrono::seconds(100));
+  EXPECT_EQ(ticks, 40);
+  EXPECT_LT(longestTick, kTickBound);
+  EXPECT_EQ(s().CurrentStage, &NewBoardSequence[2]);
+  // Still at the progress window, which has not gone, only stopped answering.
+  EXPECT_EQ(s().FlashStep, 2);
+  EXPECT_TRUE(f.view.FailureReports.empty());
+  FailButtonClick(s());
+  f.Tick();
+  EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
+  EXPECT_EQ(Reason().find("Failure reason is: Board failure detected by operator"), 0u);
+  EXPECT_EQ(s().FlashToolState, 1);  // the automation goes on looking
+  TickUntil([&] { return false; }, std::chrono::seconds(2));
+  EXPECT_LT(longestTick, kTickBound);
+}
+
+// A board failed by the operator while the tool was busy leaves the tool
+// open: the automation goes on with it on the following ticks, between
+// boards, and closes it once its download is over.
+TEST_F(WinFlashToolTest, LeftoverToolIsTakenToItsEnd) {
+  SetEnv("FLASHSIM_HANG", "progress");
+  SetEnv("FLASHSIM_HANG_MS", "2000");
+  NewButtonClick(s());
+  ASSERT_TRUE(TickUntil([&] { return Logged("not responding"); }, std::chrono::seconds(60)))
+      << Log();
+  FailButtonClick(s());
+  f.Tick();
+  EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
+  EXPECT_EQ(s().FlashToolState, 1);
+  ASSERT_TRUE(TickUntil([&] { return s().FlashToolState != 1; }, std::chrono::seconds(60)))
+      << Log();
+  EXPECT_EQ(s().FlashToolState, 2);
+  EXPECT_EQ(s().FlashStep, 0);
+  EXPECT_TRUE(ToolEnded());
+  EXPECT_TRUE(Logged("\nresponding\n")) << Log();
+  EXPECT_TRUE(Logged("result ok")) << Log();
+  EXPECT_LT(longestTick, kTickBound);
+}
+
+}  // namespace
