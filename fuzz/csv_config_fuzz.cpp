@@ -49,7 +49,9 @@ void CheckLoader(const uint8_t* data, size_t size) {
   }
   const auto& list = fixture.view.ConfigList;
   FUZZ_REQUIRE(static_cast<int>(list.size()) == std::max(0, s.ConfigCount - 1));
-  for (size_t i = 0; i < list.size(); ++i) FUZZ_REQUIRE(list[i] == s.ProductConfigs[i + 1].PartNumber);
+  for (size_t i = 0; i < list.size(); ++i) {
+    FUZZ_REQUIRE(list[i] == s.ProductConfigs[i + 1].PartNumber);
+  }
   if (!list.empty()) {
     SelConfigSelect(s, 0);
     // No image lies in the data directory: only a Lite row stays chosen.

@@ -266,8 +266,11 @@ int main(int argc, char** argv) {
           std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(w.written));
           const std::string tail = std::string(number) + ",";
           const size_t lineStart = bytes.rfind("\r\n", bytes.size() >= 3 ? bytes.size() - 3 : 0);
-          if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, "\r\n") != 0 ||
-              lineStart == std::string::npos || bytes.compare(lineStart + 2, tail.size(), tail) != 0) {
+          const bool endsWithIt =
+              bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0 &&
+              lineStart != std::string::npos &&
+              bytes.compare(lineStart + 2, tail.size(), tail) == 0;
+          if (!endsWithIt) {
             Fail("worker " + std::to_string(w.id) + " stalled with the file not ending in its "
                  "whole record");
           }

@@ -190,8 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FlawCase{"PlainLinesTabsAndLoneCr", "a,\"b,c\"\r\nd\te\rf\n", nullptr, 0},
         FlawCase{"ZeroByte", std::string("ab,c\nd\0e\n", 9), "a control character", 6},
-        FlawCase{"QuoteOverALineEnd", "x\r\na,\"b\r\nc\",d\n", "a quoted part running over a line end",
-                 5},
+        FlawCase{"QuoteOverALineEnd", "x\r\na,\"b\r\nc\",d\n",
+                 "a quoted part running over a line end", 5},
         FlawCase{"QuoteOpenAtTheEnd", "a,b\nc\"d", "a quote that is not closed", 5},
         FlawCase{"OnlyTheFirstCounts", "\"a\x01\"\x02", "a control character", 2}),
     [](const auto& info) { return std::string(info.param.name); });
