@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 
-scripts/deps.sh
+scripts/deps.sh --tests
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_GUI=OFF \
   -DSTATION_TESTS=OFF -DSTATION_BENCH=OFF -DSTATION_FUZZ=ON -DSTATION_WERROR=ON \
   -DSTATION_FUZZ_SECONDS="$seconds"

@@ -25,9 +25,10 @@
 #include "station/station.h"
 #include "support/temp_dir.h"
 
+// The build names the source tree: __FILE__ may be relative to wherever the
+// compiler ran (a compiler cache or the generator can make it so).
 inline std::string DemoDirectory() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "demo")
-      .string();
+  return (std::filesystem::path(STATION_SOURCE_DIR) / "demo").string();
 }
 
 class GuiStation {
