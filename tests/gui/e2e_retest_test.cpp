@@ -7,7 +7,7 @@
 #include "link/codes.h"
 #include "platform/linux/file_registry.h"
 #include "serial/serial_text.h"
-#include "sim_bench.h"
+#include "window_bench.h"
 
 namespace {
 

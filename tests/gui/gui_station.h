@@ -15,7 +15,7 @@
 
 #include "gui/main_form.h"
 #include "gui/station_windows.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"

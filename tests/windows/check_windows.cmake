@@ -3,7 +3,8 @@
 file(GLOB files ${SRC}/platform/windows/*.cpp ${SRC}/station/*.cpp ${SRC}/link/*.cpp
      ${SRC}/usb/*.cpp ${SRC}/serial/*.cpp ${SRC}/stages/*.cpp ${SRC}/flashtool/*.cpp
      ${SRC}/diag/*.cpp ${SRC}/platform/*.cpp ${SRC}/platform/d2xx_loader/*.cpp
-     ${SRC}/platform/sim/*.cpp ${SRC}/sim/*.cpp ${SRC}/app/*.cpp)
+     ${SRC}/platform/sim/*.cpp ${SRC}/platform/absent/*.cpp ${SRC}/sim/*.cpp
+     ${SRC}/sequence/*.cpp ${SRC}/app/*.cpp)
 list(FILTER files EXCLUDE REGEX "/app/main\\.cpp$")
 set(failed 0)
 foreach(f ${files})

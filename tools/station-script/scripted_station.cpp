@@ -3,9 +3,9 @@
 #include "bench.h"
 #include "link/usb_surla.h"
 #include "script_view.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/report_failure.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 #include "station/station.h"
 #include "transcript.h"
 

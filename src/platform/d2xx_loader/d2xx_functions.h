@@ -4,7 +4,7 @@
 // for the driver exports (so its signatures are checked against ours).
 #pragma once
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 // The driver's calling convention: stdcall on 32-bit Windows, the
 // platform's C convention elsewhere.
