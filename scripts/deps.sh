@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2
   dpkg-dev file
   g++-mingw-w64-x86-64
+  clang-format clang-tidy
 )
 
 missing=()
