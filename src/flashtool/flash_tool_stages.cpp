@@ -29,9 +29,9 @@ constexpr const char* kPreviousToolOpen =
 // board. With its tool gone there is nothing left to resume, so the new
 // run starts from the beginning.
 bool PreviousRunStillOpen(Station& s) {
-  if (s.FlashStep == 0) return false;
+  if (s.FlashStep == Station::kFlashFindTool) return false;
   if (FindWindowByText(s, kNoWindow, kMainWindow) != kNoWindow) return true;
-  s.FlashStep = 0;
+  s.FlashStep = Station::kFlashFindTool;
   return false;
 }
 }  // namespace
@@ -55,19 +55,19 @@ bool StartFlashTool(Station& s) {
     ReportFailure(s, "The FLASHSimple settings file could not be written:\r\n" + settings + "\r\n");
     return true;
   }
-  s.FlashOutcome = 0;
+  s.FlashOutcome = Station::kToolNotStarted;
   s.platform.windows->StartProgram(s.FlashTool.ProgramPath);
-  s.FlashToolState = 1;
+  s.FlashToolState = Station::kToolRunning;
   return true;
 }
 
 bool WaitForFlashTool(Station& s) {
   switch (s.FlashToolState) {
-    case 1:
+    case Station::kToolRunning:
       return false;
-    case 2:
+    case Station::kToolProgrammed:
       return true;
-    case 3:
+    case Station::kToolFailed:
       ReportFailure(s, kDownloadFailed);
       return true;
     default:

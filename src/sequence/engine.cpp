@@ -99,7 +99,7 @@ void ShowCurrentStage(Station& s) {
 }
 
 void EngineStart(Station& s) {
-  s.RetestMode = 0;
+  s.RetestMode = Station::kNewBoardTable;
   s.CurrentStage = &NewBoardSequence[0];
   s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
   s.NextPressed = 0;
@@ -117,7 +117,7 @@ void MoveOn(Station& s) {
   const StageEntry* next = s.CurrentStage + 1;
   if (s.CurrentStage == s.LastStage) {
     s.view.SetRunButtonsVisible(true);
-    if (s.RetestMode == 0) {
+    if (s.RetestMode == Station::kNewBoardTable) {
       next = &NewBoardSequence[0];
       s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
       s.view.Focus(MainButton::NewButton);
@@ -162,7 +162,7 @@ void RunButtonClick(Station& s, uint8_t mode) {
 }  // namespace
 
 void ActionTimerTimer(Station& s) {
-  if (s.FlashToolState == 1) StepFlashTool(s);
+  if (s.FlashToolState == Station::kToolRunning) StepFlashTool(s);
   bool done = false;
   if (s.CurrentStage->Action) done = s.CurrentStage->Action(s);
   if (done || s.NextPressed) {
@@ -173,8 +173,8 @@ void ActionTimerTimer(Station& s) {
 }
 
 void NextButtonClick(Station& s) { s.NextPressed = 1; }
-void NewButtonClick(Station& s) { RunButtonClick(s, 0); }
-void RetestButtonClick(Station& s) { RunButtonClick(s, 1); }
+void NewButtonClick(Station& s) { RunButtonClick(s, Station::kNewBoardTable); }
+void RetestButtonClick(Station& s) { RunButtonClick(s, Station::kRetestTable); }
 
 void BeginBoardRun(Station& s) {
   s.SetSegmentState(3);
