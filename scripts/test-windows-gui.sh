@@ -16,10 +16,10 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 bin=build-win-qt/bin
-gui_tests=(board_sim_panel_test)
-# Built, but not run yet: under Wine they stop at an unhandled exception in
-# the first case that builds the station's windows over the demo copy.
-gui_tests_pending=(main_window_test serial_dialogs_test usb_stage_test e2e_retest_test)
+# Every window test of the build (the Records window needs Qt Charts and the
+# run records, which this build has not).
+gui_tests=(board_sim_panel_test main_window_test serial_dialogs_test usb_stage_test e2e_retest_test
+  operator_keys_test window_fit_test)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 # Inside the private display.
@@ -44,7 +44,6 @@ run_windowed() {
   wineserver -k 2>/dev/null || true
   echo "=== Windows under Wine: window tests (station's Qt windows, -platform windows)"
   printf '  %s\n' "${summary[@]}"
-  echo "  built, NOT run under Wine yet: ${gui_tests_pending[*]}"
   return "$failed"
 }
 
@@ -120,7 +119,7 @@ cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt
   -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCH=OFF
 cmake --build build-win-qt -j"$jobs" --target station flashsimple-sim window_shot \
-  "${gui_tests[@]}" "${gui_tests_pending[@]}"
+  "${gui_tests[@]}"
 
 # What windeployqt would put beside the programs.
 cp "$qt"/bin/*.dll "$bin"/

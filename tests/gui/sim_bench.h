@@ -23,6 +23,14 @@
 #include "gui/reject_form.h"
 #include "gui_station.h"
 #include "sim/sim_world.h"
+#include "station/station_registry.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 // A run takes some seconds of wall time: 41 link batches at one 100 ms
 // tick each, and the ccTalk check's three seconds when it fails.
@@ -43,6 +51,12 @@ class SimBench {
   SimBench() {
     std::filesystem::copy(DemoDirectory(), dir.File("data"));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
+#ifdef _WIN32
+    // The Windows registry outlives the bench (it is the prefix's or the
+    // PC's): each bench starts without the station's key, as it starts with
+    // a fresh registry file elsewhere.
+    RegDeleteTreeA(HKEY_CURRENT_USER, kStationKey);
+#endif
     backends = MakeBackends(BoardChoice::Sim);
     windows = std::make_unique<StationWindows>(backends->View());
     failure = windows->Create({dir.File("station"), {"data"}});

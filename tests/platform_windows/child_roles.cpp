@@ -3,6 +3,8 @@
 // the role says otherwise.
 #include <io.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -49,6 +51,62 @@ int SegmentExpect(const std::string& name, size_t offset, uint32_t value) {
     UnmapViewOfFile(view);
   }
   CloseHandle(mapping);
+  return result;
+}
+
+// The SID of the user this process runs as, in `buffer`.
+PSID UserSid(std::string* buffer) {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  buffer->assign(size, '\0');
+  const bool ok = size != 0 && GetTokenInformation(token, TokenUser, buffer->data(), size, &size);
+  CloseHandle(token);
+  return ok ? reinterpret_cast<TOKEN_USER*>(buffer->data())->User.Sid : nullptr;
+}
+
+// segment-access <name>: reads the named segment's access list as another
+// process. 0 when only this user may write it and everyone may read it,
+// 1 when anybody else may write or everyone may not read, 2 when the list
+// cannot be read. (Wine runs every process as one user and lets a token
+// whose user is made deny-only still write, so another user's refusal is
+// shown by the list that Windows enforces.)
+int SegmentAccess(const std::string& name) {
+  std::string userBuffer;
+  PSID user = UserSid(&userBuffer);
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  if (!user || !AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                         &everyone)) {
+    return 2;
+  }
+  HANDLE mapping = OpenFileMappingA(READ_CONTROL, FALSE, name.c_str());
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  int result = 2;
+  if (mapping && GetSecurityInfo(mapping, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                 nullptr, &dacl, nullptr, &descriptor) == ERROR_SUCCESS &&
+      dacl) {
+    bool othersWrite = false;
+    bool everyoneReads = false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+      void* entry = nullptr;
+      if (!GetAce(dacl, i, &entry)) continue;
+      const auto* header = static_cast<ACE_HEADER*>(entry);
+      if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+      auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+      PSID sid = &allowed->SidStart;
+      if ((allowed->Mask & FILE_MAP_WRITE) != 0 && !EqualSid(sid, user)) othersWrite = true;
+      if (EqualSid(sid, everyone) && (allowed->Mask & FILE_MAP_READ) == FILE_MAP_READ) {
+        everyoneReads = true;
+      }
+    }
+    result = !othersWrite && everyoneReads ? 0 : 1;
+  }
+  if (descriptor) LocalFree(descriptor);
+  if (mapping) CloseHandle(mapping);
+  FreeSid(everyone);
   return result;
 }
 
@@ -122,6 +180,7 @@ int RunChildRole(int argc, char** argv) {
     return SegmentExpect(argv[3], std::strtoul(argv[4], nullptr, 10),
                          static_cast<uint32_t>(std::strtoul(argv[5], nullptr, 10)));
   }
+  if (role == "segment-access" && argc == 4) return SegmentAccess(argv[3]);
   if (role == "exclusive-try" && argc == 4) return ExclusiveTry(argv[3]);
   if (role == "exclusive-hold" && argc == 5) return ExclusiveHold(argv[3], argv[4]);
   if (role == "wait-window" && argc == 5) {

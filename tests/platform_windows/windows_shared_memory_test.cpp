@@ -36,6 +36,16 @@ TEST(WindowsSharedMemoryTest, AnotherProcessSeesWhatIsWritten) {
   EXPECT_EQ(changed.Wait(), 1);
 }
 
+// Another user may read the station's segment but not change it: the
+// segment's access list, read by another process, lets only this user write.
+TEST(WindowsSharedMemoryTest, OnlyItsUserMayWriteIt) {
+  WindowsSharedMemory memory;
+  auto segment = memory.CreateOrOpen(SegmentName(), 4096);
+  ASSERT_NE(segment, nullptr);
+  ChildProcess other({"segment-access", SegmentName()});
+  EXPECT_EQ(other.Wait(), 0);
+}
+
 TEST(WindowsSharedMemoryTest, SecondCreateOpensTheSameSegment) {
   WindowsSharedMemory memory;
   auto first = memory.CreateOrOpen(SegmentName(), 4096);

@@ -135,7 +135,9 @@ const CommandTable& Commands() {
     AddOperatorCommands(t);
     AddTimeCommands(t);
     AddExpectCommands(t);
+#ifdef STATION_RUN_RECORDS
     AddRecordCommands(t);
+#endif
     AddToolCommands(t);
     return t;
   }();

@@ -2,7 +2,9 @@
 
 #include "bench.h"
 #include "link/usb_surla.h"
+#ifdef STATION_RUN_RECORDS
 #include "recording/station_records.h"
+#endif
 #include "script_view.h"
 #include "station/engine.h"
 #include "station/report_failure.h"
@@ -65,6 +67,7 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
   // message box of the failure is seen.
   if (auto failure = FormCreate(s, StartupArguments{programPath, {dataDir}})) return failure;
 
+#ifdef STATION_RUN_RECORDS
   // Board runs are recorded in the temporary folder, in simulated time
   // from midnight of the simulated day.
   const CalendarDate day = bench_.Clock.Date;
@@ -74,6 +77,7 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
       s, bench_.TempRoot() + "/records.sqlite3",
       [this, midnight] { return midnight + bench_.Clock.NowMs; }, &recordsError);
   if (!records_) transcript_.Add("records", "not kept: " + recordsError);
+#endif
 
   // At equal times the link is polled before the engine steps, so a step
   // sees every reply that has arrived.

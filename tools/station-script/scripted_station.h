@@ -44,7 +44,9 @@ class ScriptedStation {
 
   Station& Get() { return *station_; }
   // The record file of the board runs (null when it could not be opened).
+#ifdef STATION_RUN_RECORDS
   StationRecords* Records() { return records_.get(); }
+#endif
 
   // One click of the operator between timer events.
   void Click(const std::function<void(Station&)>& handler);
@@ -74,7 +76,9 @@ class ScriptedStation {
   ScriptView& view_;
   Transcript& transcript_;
   std::unique_ptr<Station> station_;
+#ifdef STATION_RUN_RECORDS
   std::unique_ptr<StationRecords> records_;  // goes before the station
+#endif
   SimTimers timers_;
   int actionTimer_ = -1;
   size_t logLinesSeen_ = 0;
