@@ -2,6 +2,15 @@
 # from Debian's googletest sources when cross-compiling, where no package
 # for the target exists (its own build names them). Both give GTest::gtest, GTest::gtest_main,
 # GTest::gmock.
+
+# How long listing a test program's tests may take (gtest_discover_tests):
+# under Wine a program starts slowly on a loaded machine.
+if(CMAKE_CROSSCOMPILING)
+  set(STATION_DISCOVERY_TIMEOUT 300)
+else()
+  set(STATION_DISCOVERY_TIMEOUT 60)
+endif()
+
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(GTest REQUIRED)
   return()
