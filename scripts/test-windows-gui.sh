@@ -2,7 +2,7 @@
 # The windowed part of the Windows runs: station.exe, the substitute flash
 # tool and the window tests built with a Qt SDK for MinGW-w64 (build-win-qt),
 # the window tests run under Wine on a private X display, a picture of the
-# main window (build-win-qt/station-windows.png, for docs/), and
+# main window drawn by the Windows build (build-win-qt/station-windows.png), and
 # station-setup.exe built with NSIS, installed silently into a fresh prefix,
 # started on the demo data with the simulated board, checked by its main
 # window's caption and uninstalled.
@@ -37,7 +37,7 @@ run_windowed() {
     fi
     summary+=("$name: $(grep -E '^Totals:' "$out" 2>/dev/null || echo 'no result')")
   done
-  # The picture in docs/ is a copy of this one.
+  # The windows draw under Wine (docs/ has a screen capture: windows-screenshot.sh).
   wine "$bin/window_shot.exe" -platform windows demo build-win-qt/station-windows.png \
     >/dev/null 2>&1 ||
     { echo "window_shot failed"; failed=1; }
