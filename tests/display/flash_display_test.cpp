@@ -35,11 +35,6 @@ constexpr const char* kDownloadFailed =
 // The engine ticks the tool's download may take, paced at 100 ms: a
 // minute, well above the few seconds the stand-in needs.
 constexpr int kDownloadTicks = 600;
-// The most the automation step asks of the backend in one tick: the
-// windows of its step and the next looked for (three searches), and one
-// button pressed or window closed.
-constexpr int kMostSearchesPerTick = 3;
-constexpr int kMostActionsPerTick = 1;
 
 class FlashDisplayTest : public ::testing::Test {
  protected:
@@ -94,15 +89,6 @@ class FlashDisplayTest : public ::testing::Test {
     return false;
   }
 
-  // No tick asked more of the automation than one step does.
-  void ExpectBoundedTicks() {
-    const CountingWindowAutomation::Calls& most = counted.MostInOneTick();
-    EXPECT_GE(most.enumerations, 1);  // the counting saw the step at all
-    EXPECT_LE(most.enumerations, kMostSearchesPerTick);
-    EXPECT_LE(most.actions, kMostActionsPerTick);
-    EXPECT_EQ(counted.TextReadsOutsideVisits(), 0);
-  }
-
   bool LeftTheFlashRows() {
     return s().CurrentStage != &NewBoardSequence[1] && s().CurrentStage != &NewBoardSequence[2];
   }
@@ -151,7 +137,7 @@ TEST_F(FlashDisplayTest, GoodDownload) {
   EXPECT_NE(log.find("image " + image + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("result ok"), std::string::npos) << log;
   EXPECT_NE(log.find("exit"), std::string::npos) << log;
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 TEST_F(FlashDisplayTest, DownloadWithErrors) {
@@ -163,7 +149,7 @@ TEST_F(FlashDisplayTest, DownloadWithErrors) {
   EXPECT_EQ(s().FlashToolState, 3);
   EXPECT_TRUE(ToolEnded());
   EXPECT_NE(Log().find("result errors"), std::string::npos);
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 TEST_F(FlashDisplayTest, MissingImage) {
@@ -173,7 +159,7 @@ TEST_F(FlashDisplayTest, MissingImage) {
   EXPECT_EQ(Reason().find(std::string("Failure reason is: ") + kDownloadFailed), 0u) << Reason();
   EXPECT_NE(Log().find("missing"), std::string::npos);
   EXPECT_TRUE(ToolEnded());
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // The tool stops answering once its progress window shows: every tick
@@ -188,7 +174,7 @@ TEST_F(FlashDisplayTest, ToolThatStopsResponding) {
   int ticks = 0;
   TickUntil([&] { return ++ticks == 40; }, 40);
   EXPECT_EQ(ticks, 40);
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[2]);
   // Still at the progress window, which has not gone, only stopped answering.
   EXPECT_EQ(s().FlashStep, 2);
@@ -200,7 +186,7 @@ TEST_F(FlashDisplayTest, ToolThatStopsResponding) {
   EXPECT_EQ(Reason().find("Failure reason is: Board failure detected by operator"), 0u);
   EXPECT_EQ(s().FlashToolState, 1);  // the automation goes on looking
   TickUntil([&] { return false; }, 20);
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // A tool busy for two seconds in the middle of its download: its progress
@@ -216,7 +202,7 @@ TEST_F(FlashDisplayTest, ToolBusyForAWhile) {
   EXPECT_NE(log.find("not responding"), std::string::npos) << log;
   EXPECT_NE(log.find("result ok"), std::string::npos) << log;
   EXPECT_TRUE(ToolEnded());
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 }  // namespace

@@ -36,11 +36,6 @@ constexpr const char* kDownloadFailed =
 // The engine ticks the tool's download may take, paced at 100 ms: a
 // minute, well above the few seconds the stand-in needs.
 constexpr int kDownloadTicks = 600;
-// The most the automation step asks of the backend in one tick: the
-// windows of its step and the next looked for (three searches), and one
-// button pressed or window closed.
-constexpr int kMostSearchesPerTick = 3;
-constexpr int kMostActionsPerTick = 1;
 
 void SetEnv(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
 void UnsetEnv(const char* name) { _putenv_s(name, ""); }
@@ -116,15 +111,6 @@ class WinFlashToolTest : public ::testing::Test {
     counted.EndTick();
   }
 
-  // No tick asked more of the automation than one step does.
-  void ExpectBoundedTicks() {
-    const CountingWindowAutomation::Calls& most = counted.MostInOneTick();
-    EXPECT_GE(most.enumerations, 1);  // the counting saw the step at all
-    EXPECT_LE(most.enumerations, kMostSearchesPerTick);
-    EXPECT_LE(most.actions, kMostActionsPerTick);
-    EXPECT_EQ(counted.TextReadsOutsideVisits(), 0);
-  }
-
   bool LeftTheFlashRows() {
     return s().CurrentStage != &NewBoardSequence[1] && s().CurrentStage != &NewBoardSequence[2];
   }
@@ -166,7 +152,7 @@ TEST_F(WinFlashToolTest, GoodDownload) {
   EXPECT_TRUE(Logged("image " + image + "\n")) << Log();
   EXPECT_TRUE(Logged("result ok")) << Log();
   EXPECT_TRUE(Logged("exit")) << Log();
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // The errors of a download and an image that is not there end the same
@@ -180,7 +166,7 @@ TEST_F(WinFlashToolTest, DownloadWithErrors) {
   EXPECT_EQ(s().FlashToolState, 3);
   EXPECT_TRUE(ToolEnded());
   EXPECT_TRUE(Logged("result errors")) << Log();
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 TEST_F(WinFlashToolTest, MissingImage) {
@@ -191,7 +177,7 @@ TEST_F(WinFlashToolTest, MissingImage) {
   EXPECT_TRUE(Logged("absent.a37 missing")) << Log();
   EXPECT_EQ(s().FlashToolState, 3);
   EXPECT_TRUE(ToolEnded());
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // The tool stops answering once its progress window shows: every tick
@@ -205,7 +191,7 @@ TEST_F(WinFlashToolTest, ToolThatStopsResponding) {
   int ticks = 0;
   TickUntil([&] { return ++ticks == 40; }, 40);
   EXPECT_EQ(ticks, 40);
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[2]);
   // Still at the progress window, which has not gone, only stopped answering.
   EXPECT_EQ(s().FlashStep, 2);
@@ -216,7 +202,7 @@ TEST_F(WinFlashToolTest, ToolThatStopsResponding) {
   EXPECT_EQ(Reason().find("Failure reason is: Board failure detected by operator"), 0u);
   EXPECT_EQ(s().FlashToolState, 1);  // the automation goes on looking
   TickUntil([&] { return false; }, 20);
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // A board failed by the operator while the tool was busy leaves the tool
@@ -239,7 +225,7 @@ TEST_F(WinFlashToolTest, LeftoverToolIsTakenToItsEnd) {
   EXPECT_TRUE(ToolEnded());
   EXPECT_TRUE(Logged("\nresponding\n")) << Log();
   EXPECT_TRUE(Logged("result ok")) << Log();
-  ExpectBoundedTicks();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 }  // namespace

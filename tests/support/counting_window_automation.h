@@ -4,6 +4,8 @@
 // hang on a tool that stops answering, however slow the machine is.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 #include "platform/window_automation.h"
@@ -72,3 +74,17 @@ class CountingWindowAutomation : public WindowAutomation {
   Calls tick_, most_;
   int textReadsOutsideVisits_ = 0;
 };
+
+// No tick asked more of the automation than one step of the flash tool
+// automation does: the windows of its step and the next looked for (three
+// searches), one button pressed or window closed, and texts read only of
+// the windows the searches visited.
+inline void ExpectTicksWithinOneFlashStep(const CountingWindowAutomation& counted) {
+  constexpr int kMostSearchesPerTick = 3;
+  constexpr int kMostActionsPerTick = 1;
+  const CountingWindowAutomation::Calls& most = counted.MostInOneTick();
+  EXPECT_GE(most.enumerations, 1);  // the counting saw the step at all
+  EXPECT_LE(most.enumerations, kMostSearchesPerTick);
+  EXPECT_LE(most.actions, kMostActionsPerTick);
+  EXPECT_EQ(counted.TextReadsOutsideVisits(), 0);
+}
