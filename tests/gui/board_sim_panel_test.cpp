@@ -12,6 +12,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gui/led_indicator.h"
 #include "link/codes.h"
