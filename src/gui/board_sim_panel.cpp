@@ -24,14 +24,9 @@ namespace {
 
 constexpr int kGap = 8;
 constexpr int kPassedOverlap = 4;  // the Passed notice overlaps the station window's edge
-constexpr int32_t kSelfTestPassed = 1;
 constexpr int32_t kNoMeterYet = 1;
 constexpr int32_t kSwitch1 = 1;
 constexpr int32_t kSwitch2 = 2;
-
-// Short names of the self-test bits, in the order of kSelfTestBits.
-constexpr const char* kSelfTestNames[] = {"Memory", "Leds && switches", "MDB",   "ccTalk",  "RS232",
-                                          "Bit 6",  "e2prom",           "Power", "Checksum"};
 
 QCheckBox* MakeCheck(QWidget* parent, const char* name, const QString& text, bool checked) {
   auto* box = new QCheckBox(text, parent);
@@ -84,9 +79,17 @@ BoardSimPanel::BoardSimPanel(SimWorld& world) : QWidget(nullptr, Qt::Window), wo
 BoardSimPanel::~BoardSimPanel() = default;
 
 void BoardSimPanel::BuildControls() {
-  const BoardValues& values = world_.Board.Values;
-  const BoardFaults& faults = world_.Board.Faults;
+  auto* column = new QVBoxLayout(this);
+  column->addWidget(BuildBoardGroup());
+  column->addWidget(BuildSwitchGroup());
+  column->addWidget(BuildFaultGroup());
+  column->setSizeConstraint(QLayout::SetFixedSize);
 
+  RefreshTimer = MakeTimer(this, "RefreshTimer", kRefreshMs);
+  BlinkTimer = MakeTimer(this, "BlinkTimer", kBlinkMs);
+}
+
+QGroupBox* BoardSimPanel::BuildBoardGroup() {
   auto* boardGroup = new QGroupBox("Board", this);
   boardGroup->setObjectName("BoardGroup");
   auto* boardGrid = new QGridLayout(boardGroup);
@@ -115,7 +118,11 @@ void BoardSimPanel::BuildControls() {
   BlankSerialButton->setAutoDefault(false);
   BlankSerialButton->setToolTip("The board forgets its serial number, as a new board");
   boardGrid->addWidget(BlankSerialButton, 3, 0, 1, 2);
+  return boardGroup;
+}
 
+QGroupBox* BoardSimPanel::BuildSwitchGroup() {
+  const int32_t switches = world_.Board.Values.Switches;
   auto* switchGroup = new QGroupBox("Switches", this);
   switchGroup->setObjectName("SwitchGroup");
   auto* switchRow = new QHBoxLayout(switchGroup);
@@ -130,11 +137,16 @@ void BoardSimPanel::BuildControls() {
     button->setToolTip("Click to press the switch, click again to release it");
     switchRow->addWidget(button);
   }
-  Switch1Button->setChecked((values.Switches & kSwitch1) != 0);
-  Switch2Button->setChecked((values.Switches & kSwitch2) != 0);
+  Switch1Button->setChecked((switches & kSwitch1) != 0);
+  Switch2Button->setChecked((switches & kSwitch2) != 0);
   ShowSwitch(Switch1Button, 1);
   ShowSwitch(Switch2Button, 2);
+  return switchGroup;
+}
 
+QGroupBox* BoardSimPanel::BuildFaultGroup() {
+  const BoardValues& values = world_.Board.Values;
+  const BoardFaults& faults = world_.Board.Faults;
   auto* faultGroup = new QGroupBox("Faults", this);
   faultGroup->setObjectName("FaultGroup");
   auto* faultGrid = new QGridLayout(faultGroup);
@@ -162,25 +174,24 @@ void BoardSimPanel::BuildControls() {
   row = (row + 1) / 2;
   faultGrid->addWidget(MakeLabel(faultGroup, "SelfTestFailuresLabel", "Self-test failures:"), row++,
                        0, 1, 2);
-  const bool selfTestFailed = values.SelfTest != kSelfTestPassed;
+  AddSelfTestChecks(faultGroup, faultGrid, row);
+  return faultGroup;
+}
+
+void BoardSimPanel::AddSelfTestChecks(QGroupBox* group, QGridLayout* grid, int row) {
+  const int32_t selfTest = world_.Board.Values.SelfTest;
+  const bool selfTestFailed = selfTest != kSelfTestPassed;
   for (size_t i = 0; i < kSelfTestBits.size(); ++i) {
-    const QString name = QString("SelfTest%1Check").arg(kSelfTestBits[i], 3, 16, QChar('0'));
-    auto* box = new QCheckBox(kSelfTestNames[i], faultGroup);
-    box->setObjectName(name);
-    box->setToolTip(QString("Self-test bit 0x%1").arg(kSelfTestBits[i], 3, 16, QChar('0')));
-    box->setChecked(selfTestFailed && (values.SelfTest & kSelfTestBits[i]) != 0);
+    const SelfTestBit& bit = kSelfTestBits[i];
+    const QString mask = QString("%1").arg(bit.Mask, 3, 16, QChar('0'));
+    // A lone "&" in a button's text would mark a shortcut key.
+    auto* box = new QCheckBox(QString(bit.ShortName).replace("&", "&&"), group);
+    box->setObjectName("SelfTest" + mask + "Check");
+    box->setToolTip("Self-test bit 0x" + mask);
+    box->setChecked(selfTestFailed && (selfTest & bit.Mask) != 0);
     SelfTestChecks[i] = box;
-    faultGrid->addWidget(box, row + static_cast<int>(i) / 2, static_cast<int>(i) % 2);
+    grid->addWidget(box, row + static_cast<int>(i) / 2, static_cast<int>(i) % 2);
   }
-
-  auto* column = new QVBoxLayout(this);
-  column->addWidget(boardGroup);
-  column->addWidget(switchGroup);
-  column->addWidget(faultGroup);
-  column->setSizeConstraint(QLayout::SetFixedSize);
-
-  RefreshTimer = MakeTimer(this, "RefreshTimer", kRefreshMs);
-  BlinkTimer = MakeTimer(this, "BlinkTimer", kBlinkMs);
 }
 
 void BoardSimPanel::ConnectControls() {
@@ -236,7 +247,7 @@ void BoardSimPanel::ShowSwitch(QPushButton* button, int number) {
 void BoardSimPanel::ApplySelfTest() {
   int32_t bits = 0;
   for (size_t i = 0; i < kSelfTestBits.size(); ++i) {
-    if (SelfTestChecks[i]->isChecked()) bits |= kSelfTestBits[i];
+    if (SelfTestChecks[i]->isChecked()) bits |= kSelfTestBits[i].Mask;
   }
   world_.Board.Values.SelfTest = bits != 0 ? bits : kSelfTestPassed;
   Refresh();

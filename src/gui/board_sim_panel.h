@@ -12,7 +12,11 @@
 #include <array>
 #include <cstdint>
 
+#include "link/self_test_bits.h"
+
 class QCheckBox;
+class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -23,9 +27,6 @@ class BoardSimPanel : public QWidget {
   Q_OBJECT
 
  public:
-  // The self-test failure bits the board can be given, lowest first.
-  static constexpr std::array<int32_t, 9> kSelfTestBits = {0x002, 0x004, 0x008, 0x010, 0x020,
-                                                           0x040, 0x080, 0x100, 0x200};
   // With "Link error" ticked, the link check this many checks after the
   // last one the board has seen is echoed wrongly: well inside the next
   // link test (20500 checks).
@@ -50,6 +51,11 @@ class BoardSimPanel : public QWidget {
 
  private:
   void BuildControls();
+  QGroupBox* BuildBoardGroup();
+  QGroupBox* BuildSwitchGroup();
+  QGroupBox* BuildFaultGroup();
+  // One box per self-test failure bit (kSelfTestBits), two to a row from row.
+  void AddSelfTestChecks(QGroupBox* group, QGridLayout* grid, int row);
   void ConnectControls();
   void PlaceBesideStation();
   void ApplySelfTest();

@@ -159,8 +159,8 @@ void TMainForm::BuildControls() {
   LastSerNo = MakePanel(GroupBox1, "LastSerNo", 667, 21);
   LastSerNo->setToolTip("The last Serial number programmed by this PC");
 
-  ActionTimer = MakeTimer(this, "ActionTimer", 100);
-  USBLink = MakeTimer(this, "USBLink", 10);
+  ActionTimer = MakeTimer(this, "ActionTimer", kActionTimerMs);
+  USBLink = MakeTimer(this, "USBLink", kLinkTimerMs);
 }
 
 void TMainForm::SetRecordsOpener(std::function<void()> open) {
@@ -203,12 +203,29 @@ void TMainForm::ConnectHandlers() {
     if (station_) SelConfigSelect(*station_, index);
   });
   connect(ActionTimer, &QTimer::timeout, this, [this] {
-    Run(ActionTimerTimer);
-    FollowLink();
+    if (!ticksByHand_) ActionTick();
   });
   connect(USBLink, &QTimer::timeout, this, [this] {
-    if (station_ && station_->LinkActive) station_->BoardLink->Poll();
+    if (!ticksByHand_) LinkTick();
   });
+}
+
+void TMainForm::ActionTick() {
+  Run(ActionTimerTimer);
+  FollowLink();
+}
+
+void TMainForm::LinkTick() {
+  if (station_ && station_->LinkActive) station_->BoardLink->Poll();
+}
+
+bool TMainForm::Step() {
+  for (int poll = 0; poll < kActionTimerMs / kLinkTimerMs && USBLink->isActive(); ++poll) {
+    LinkTick();
+  }
+  if (!ActionTimer->isActive()) return false;
+  ActionTick();
+  return true;
 }
 
 // The link only becomes active or inactive within a stage or a failure

@@ -30,6 +30,8 @@ class TMainForm : public QWidget, public StationView {
   static constexpr int kClientHeight = 361;
   // Window heights the core works with include the caption and borders.
   static constexpr int kFrameAllowance = kWindowFrameAllowance;
+  static constexpr int kActionTimerMs = 100;  // one engine tick
+  static constexpr int kLinkTimerMs = 10;     // one poll of the board link
 
   TMainForm();
   ~TMainForm() override;
@@ -44,6 +46,15 @@ class TMainForm : public QWidget, public StationView {
   using MessageBoxHook = std::function<MessageAnswer(
       const std::string& text, const std::string& caption, MessageButtons buttons)>;
   void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+
+  // For a test that steps the station itself: the two timers still start
+  // and stop as the station needs, but their expiry no longer acts; Step
+  // does what the timers would do in one period of the action timer.
+  void DriveTicksByHand() { ticksByHand_ = true; }
+  // The link polls of one action-timer period while the link timer runs,
+  // then one engine tick while the action timer runs. False when the
+  // action timer is stopped (nothing for the engine to do).
+  bool Step();
 
   // Shows a "Records" button in the Advanced area that calls open; without
   // one (no records kept, or no chart support) the button stays hidden.
@@ -85,6 +96,9 @@ class TMainForm : public QWidget, public StationView {
   void ConnectHandlers();
   // Runs a core handler once start-up has given the window its station.
   void Run(void (*handler)(Station&));
+  // What the action timer's and the link timer's expiry do.
+  void ActionTick();
+  void LinkTick();
   // Runs the link timer while the link is active, and only then.
   void FollowLink();
   // Rests the action timer while the engine is idle, and wakes it after.
@@ -99,6 +113,7 @@ class TMainForm : public QWidget, public StationView {
   TNewSequence* newSequence_ = nullptr;
   MessageBoxHook messageBoxHook_;
   bool resting_ = false;  // the action timer was stopped by FollowEngine
+  bool ticksByHand_ = false;
 
   QPlainTextEdit* Progress = nullptr;
   QLabel* Comment = nullptr;

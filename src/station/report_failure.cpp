@@ -2,40 +2,23 @@
 
 #include <cstdio>
 
+#include "link/self_test_bits.h"
 #include "station/engine.h"
 #include "station/run_observer.h"
 #include "station/station.h"
 #include "station/station_view.h"
 #include "usb/ftdi_access.h"
 
-namespace {
-struct SelfTestBit {
-  int32_t mask;
-  const char* text;
-};
-constexpr SelfTestBit kSelfTestBits[] = {
-    {0x002, "  - Memory fail"},
-    {0x004, "  - Leds & switches fail"},
-    {0x008, "  - MDB interface fail"},
-    {0x010, "  - ccTalk interface fail"},
-    {0x020, "  - RS232 interface fail"},
-    {0x040, "  - ?????"},
-    {0x080, "  - e2prom fail"},
-    {0x100, "  - Power fail"},
-    {0x200, "  - Program Checksum fail"},
-};
-}  // namespace
-
 std::string FailureReportText(const std::string& reason, int32_t cardSelfTest) {
   std::string report = "Failure reason is: " + reason;
-  if (cardSelfTest != 0 && cardSelfTest != 1) {
+  if (cardSelfTest != 0 && cardSelfTest != kSelfTestPassed) {
     char code[16];
     std::snprintf(code, sizeof code, "%x", static_cast<uint32_t>(cardSelfTest));
     report += "Kelpa";
     report += " board internal self test failure\r\n";
     report += std::string("  Code ") + code + " returned\r\n";
     for (const auto& bit : kSelfTestBits) {
-      if (cardSelfTest & bit.mask) report += std::string(bit.text) + "\r\n";
+      if (cardSelfTest & bit.Mask) report += std::string(bit.ReportText) + "\r\n";
     }
   }
   return report;

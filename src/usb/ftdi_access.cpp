@@ -30,44 +30,57 @@ const char* FTDIAccess::DeviceTypeText(int32_t type) {
 bool FTDIAccess::Open() {
   ++OpenCount;
   if (IsOpen) Close();
+  if (VendorId != 0 && !DeviceNodeReady()) return false;
 
-  if (VendorId != 0) {
-    if (!DeviceNode->Find()) {
-      diag_.DiagPrintf("No matching USB Device");
+  FT_DEVICE_LIST_INFO_NODE units[kMaxUnits] = {};
+  const int listed = ListUnits(units);
+  if (listed < 0) return false;
+  const int taken = ChooseUnit(units, listed);
+  if (taken < 0) {
+    diag_.DiagPrintf("%s not found", Description);
+    return false;
+  }
+  return OpenUnit(taken, units[taken]) && SetUpOpenUnit();
+}
+
+bool FTDIAccess::DeviceNodeReady() {
+  if (!DeviceNode->Find()) {
+    diag_.DiagPrintf("No matching USB Device");
+    return false;
+  }
+  if (DeviceNode->IsDisabled()) {
+    DeviceNode->Enable();
+    clock_.SleepMs(kEnableWaitMs);
+    if (DeviceNode->IsDisabled()) {
+      diag_.DiagPrintf("USB Device Disabled!");
       return false;
     }
-    if (DeviceNode->IsDisabled()) {
-      DeviceNode->Enable();
-      clock_.SleepMs(kEnableWaitMs);
-      if (DeviceNode->IsDisabled()) {
-        diag_.DiagPrintf("USB Device Disabled!");
-        return false;
-      }
-    }
   }
+  return true;
+}
 
+int FTDIAccess::ListUnits(FT_DEVICE_LIST_INFO_NODE (&units)[kMaxUnits]) {
   DWORD count = 0;
   LastStatus = driver_.FT_CreateDeviceInfoList(&count);
   if (LastStatus != FT_OK) {
     diag_.DiagPrintf("USB: Error %d getting device count", static_cast<int>(LastStatus));
-    return false;
+    return -1;
   }
   if (count > kMaxUnits) {
     diag_.DiagPrintf("USB: More than 100 (%dFTID devices", static_cast<int>(count));
-    return false;
+    return -1;
   }
-
-  FT_DEVICE_LIST_INFO_NODE units[kMaxUnits] = {};
   count = kMaxUnits;  // the room in the list
   LastStatus = driver_.FT_GetDeviceInfoList(units, &count);
   if (LastStatus != FT_OK) {
     diag_.DiagPrintf("USB: Error %d getting device list", static_cast<int>(LastStatus));
-    return false;
+    return -1;
   }
-  const int listed = static_cast<int>(std::min<DWORD>(count, kMaxUnits));
+  return static_cast<int>(std::min<DWORD>(count, kMaxUnits));
+}
 
-  int taken = -1;
-  for (int i = 0; i < listed && taken < 0; ++i) {
+int FTDIAccess::ChooseUnit(FT_DEVICE_LIST_INFO_NODE* units, int listed) {
+  for (int i = 0; i < listed; ++i) {
     FT_DEVICE_LIST_INFO_NODE& unit = units[i];
     unit.SerialNumber[sizeof unit.SerialNumber - 1] = '\0';
     unit.Description[sizeof unit.Description - 1] = '\0';
@@ -82,21 +95,19 @@ bool FTDIAccess::Open() {
     } else if (WantedSerial[0] != '\0' && std::strcmp(unit.SerialNumber, WantedSerial) != 0) {
       diag_.DiagPrintf("USB: Serial number <%s> not <%s>", unit.SerialNumber, WantedSerial);
     } else {
-      taken = i;
+      return i;
     }
   }
-  if (taken < 0) {
-    diag_.DiagPrintf("%s not found", Description);
-    return false;
-  }
+  return -1;
+}
 
-  const FT_DEVICE_LIST_INFO_NODE& unit = units[taken];
-  diag_.DiagPrintf("USB: Unit %d, ID: 0x%04x 0x%04x", taken,
+bool FTDIAccess::OpenUnit(int index, const FT_DEVICE_LIST_INFO_NODE& unit) {
+  diag_.DiagPrintf("USB: Unit %d, ID: 0x%04x 0x%04x", index,
                    static_cast<int>(unit.ID >> 16 & 0xFFFF), static_cast<int>(unit.ID & 0xFFFF));
   diag_.DiagPrintf("    Description: %s", unit.Description);
   diag_.DiagPrintf("      Serial No: %s", unit.SerialNumber);
 
-  LastStatus = driver_.FT_Open(taken, &Handle);
+  LastStatus = driver_.FT_Open(index, &Handle);
   if (LastStatus == FT_INVALID_HANDLE && OpenCount % 8 == 7 && WantedSerial[0] == '\0') {
     DeviceNode->Restart();
   }
@@ -105,7 +116,10 @@ bool FTDIAccess::Open() {
     diag_.DiagPrintf("       Open failed %d", static_cast<int>(LastStatus));
     return false;
   }
+  return true;
+}
 
+bool FTDIAccess::SetUpOpenUnit() {
   ReadDeviceInfo();
   diag_.DiagPrintf("           Type: %s", DeviceTypeText(DeviceType));
 

@@ -46,6 +46,22 @@ class FTDIAccess : public USBAccess {
   int32_t Latency = 16;
 
  private:
+  // The steps of Open, each false (or -1) when Open fails there, with the
+  // reason in the diagnostic log.
+
+  // The matching device node is present, enabled if it was disabled.
+  bool DeviceNodeReady();
+  // Fills units from the driver's list; the number listed.
+  int ListUnits(d2xx::FT_DEVICE_LIST_INFO_NODE (&units)[kMaxUnits]);
+  // The first listed unit that is free and has the wanted IDs and serial
+  // number; each one passed over is logged with the reason.
+  int ChooseUnit(d2xx::FT_DEVICE_LIST_INFO_NODE* units, int listed);
+  // FT_Open of the chosen unit into Handle; every eighth failed attempt
+  // with an invalid handle restarts the device node.
+  bool OpenUnit(int index, const d2xx::FT_DEVICE_LIST_INFO_NODE& unit);
+  // Reads the unit's identity, sets its latency and port; the port is
+  // then open.
+  bool SetUpOpenUnit();
   // FT_GetDeviceInfo of the open unit into DeviceType and the reported texts.
   void ReadDeviceInfo();
 

@@ -1,7 +1,9 @@
 // The Linux window automation driving the stand-in flash tool for real:
 // the station's two flash rows and the automation step run on the engine's
 // tick, paced at 100 ms as the action timer would, against the tool's
-// windows on the accessibility bus.
+// windows on the accessibility bus. Waits are bounded by ticks, and a
+// tick's hold on the tool by the number of automation calls it makes (each
+// call has its own time limit), never by the wall clock.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,18 +22,19 @@
 #include "platform/linux/atspi_window_automation.h"
 #include "stages/stage_actions.h"
 #include "station/report_failure.h"
+#include "support/counting_window_automation.h"
 #include "support/station_fixture.h"
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr const char* kDownloadFailed =
     "The Firmware could not be loaded onto the unit.\r\n\r\nCheck that leads are correctly "
     "plugged in, and then\r\n";
-// A tick may wait for the tool a little; it must never hang on it.
-constexpr auto kTickBound = std::chrono::milliseconds(3000);
+// The engine ticks the tool's download may take, paced at 100 ms: a
+// minute, well above the few seconds the stand-in needs.
+constexpr int kDownloadTicks = 600;
 
 class FlashDisplayTest : public ::testing::Test {
  protected:
@@ -53,7 +56,7 @@ class FlashDisplayTest : public ::testing::Test {
     // The automation first: it brings up the accessibility bus the tool
     // joins when it starts.
     ASSERT_TRUE(windows.Available()) << "no accessibility bus";
-    f.platform.windows = &windows;
+    f.platform.windows = &counted;
     f.platform.iniFiles = &ini;
     Station& s = f.Make();
     s.FlashTool = FlashToolPathsFromEnvironment();
@@ -74,14 +77,12 @@ class FlashDisplayTest : public ::testing::Test {
 
   Station& s() { return *f.station; }
 
-  // Engine ticks every 100 ms until done() or the time runs out; records
-  // the longest tick.
-  bool TickUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = SteadyClock::now() + limit;
-    while (SteadyClock::now() < end) {
-      const auto start = SteadyClock::now();
+  // Engine ticks every 100 ms until done() or maxTicks have passed; each
+  // tick's automation calls are counted.
+  bool TickUntil(const std::function<bool()>& done, int maxTicks) {
+    for (int tick = 0; tick < maxTicks; ++tick) {
       f.Tick();
-      longestTick = std::max(longestTick, SteadyClock::now() - start);
+      counted.EndTick();
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -99,10 +100,10 @@ class FlashDisplayTest : public ::testing::Test {
     return text.str();
   }
 
-  // The tool's process has ended and been collected.
+  // The tool's process has ended and been collected, looking up to 200
+  // times, 50 ms apart.
   bool ToolEnded() {
-    const auto end = SteadyClock::now() + std::chrono::seconds(10);
-    while (SteadyClock::now() < end) {
+    for (int look = 0; look < 200; ++look) {
       windows.Starter().Reap();
       if (windows.Starter().Children().empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -118,17 +119,14 @@ class FlashDisplayTest : public ::testing::Test {
   fs::path dir;
   std::string image, logPath;
   AtspiWindowAutomation windows;
+  CountingWindowAutomation counted{windows};
   IniFileAccess ini;
   StationFixture f;
-  SteadyClock::duration longestTick{};
-  ~FlashDisplayTest() override {
-    std::printf("longest tick %lld ms\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(longestTick).count()));
-  }
 };
 
 TEST_F(FlashDisplayTest, GoodDownload) {
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, kDownloadTicks)) << Log();
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[3]) << Reason();
   EXPECT_TRUE(f.view.FailureReports.empty()) << Reason();
   EXPECT_EQ(s().FlashToolState, 2);
@@ -139,27 +137,29 @@ TEST_F(FlashDisplayTest, GoodDownload) {
   EXPECT_NE(log.find("image " + image + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("result ok"), std::string::npos) << log;
   EXPECT_NE(log.find("exit"), std::string::npos) << log;
-  EXPECT_LT(longestTick, kTickBound);
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 TEST_F(FlashDisplayTest, DownloadWithErrors) {
   ::setenv("FLASHSIM_RESULT", "errors", 1);
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, kDownloadTicks)) << Log();
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
   EXPECT_EQ(Reason().find(std::string("Failure reason is: ") + kDownloadFailed), 0u) << Reason();
   EXPECT_EQ(s().FlashToolState, 3);
   EXPECT_TRUE(ToolEnded());
   EXPECT_NE(Log().find("result errors"), std::string::npos);
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 TEST_F(FlashDisplayTest, MissingImage) {
   s().ProductConfigs[1].FirmwarePath = (dir / "absent.a37").string();
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, kDownloadTicks)) << Log();
   EXPECT_EQ(Reason().find(std::string("Failure reason is: ") + kDownloadFailed), 0u) << Reason();
   EXPECT_NE(Log().find("missing"), std::string::npos);
   EXPECT_TRUE(ToolEnded());
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // The tool stops answering once its progress window shows: every tick
@@ -169,23 +169,24 @@ TEST_F(FlashDisplayTest, ToolThatStopsResponding) {
   ::setenv("FLASHSIM_HANG", "progress", 1);
   NewButtonClick(s());
   ASSERT_TRUE(TickUntil([&] { return Log().find("not responding") != std::string::npos; },
-                        std::chrono::seconds(60)))
+                        kDownloadTicks))
       << Log();
   int ticks = 0;
-  TickUntil([&] { return ++ticks == 40; }, std::chrono::seconds(100));
+  TickUntil([&] { return ++ticks == 40; }, 40);
   EXPECT_EQ(ticks, 40);
-  EXPECT_LT(longestTick, kTickBound);
+  ExpectTicksWithinOneFlashStep(counted);
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[2]);
   // Still at the progress window, which has not gone, only stopped answering.
   EXPECT_EQ(s().FlashStep, 2);
   EXPECT_TRUE(f.view.FailureReports.empty());
   FailButtonClick(s());
   f.Tick();
+  counted.EndTick();
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
   EXPECT_EQ(Reason().find("Failure reason is: Board failure detected by operator"), 0u);
   EXPECT_EQ(s().FlashToolState, 1);  // the automation goes on looking
-  TickUntil([&] { return false; }, std::chrono::seconds(2));
-  EXPECT_LT(longestTick, kTickBound);
+  TickUntil([&] { return false; }, 20);
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // A tool busy for two seconds in the middle of its download: its progress
@@ -194,14 +195,14 @@ TEST_F(FlashDisplayTest, ToolBusyForAWhile) {
   ::setenv("FLASHSIM_HANG", "progress", 1);
   ::setenv("FLASHSIM_HANG_MS", "2000", 1);
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, kDownloadTicks)) << Log();
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[3]) << Reason();
   EXPECT_EQ(s().FlashToolState, 2);
   const std::string log = Log();
   EXPECT_NE(log.find("not responding"), std::string::npos) << log;
   EXPECT_NE(log.find("result ok"), std::string::npos) << log;
   EXPECT_TRUE(ToolEnded());
-  EXPECT_LT(longestTick, kTickBound);
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 }  // namespace

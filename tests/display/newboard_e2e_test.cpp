@@ -2,8 +2,11 @@
 // program's own backends for --board=sim: the real windows, the Linux
 // window automation driving the stand-in flash tool over the accessibility
 // bus, the simulated bench behind the USB chip stage, and the data files,
-// registry file and flash tool files on disk. The action timer runs at its
-// own pace; the test only clicks, answers and watches.
+// registry file and flash tool files on disk. The test clicks, answers and
+// watches, and steps the main window's timers itself: at the action
+// timer's 100 ms pace while the stand-in (a program of its own, working in
+// real time) is open or being driven, as fast as the machine goes
+// otherwise. Waits are bounded by ticks, not by the wall clock.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -43,9 +46,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kToolStepMs = 150;  // one stage of the stand-in's download
-// Bounds on each phase; a normal run takes a few seconds.
-constexpr int kToolShowsMs = 30000;
-constexpr int kPhaseMs = 90000;
+// Bounds on each phase in engine ticks; a normal run takes some tens.
+constexpr int kToolShowsTicks = 300;
+constexpr int kPhaseTicks = 900;
 
 constexpr const char* kTagLine = "Write the failure reason on a reject tag and attach to the board";
 
@@ -99,6 +102,7 @@ class NewBoardE2ETest : public ::testing::Test {
       QTest::mouseClick(failed->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
     });
     failedWatch.start(20);
+    Main().DriveTicksByHand();
     Main().show();
   }
 
@@ -135,9 +139,17 @@ class NewBoardE2ETest : public ::testing::Test {
     emit list->activated(index);
   }
 
-  // Lets the station run until done() or the bound.
-  bool WaitFor(const std::function<bool()>& done, int boundMs) {
-    return QTest::qWaitFor(done, boundMs);
+  // Steps the station until done() or maxTicks ticks have passed.
+  bool StepUntil(const std::function<bool()>& done, int maxTicks) {
+    for (int tick = 0;; ++tick) {
+      QCoreApplication::processEvents();
+      if (done()) return true;
+      if (tick == maxTicks) return false;
+      Main().Step();
+      if (ToolRunning() || S().FlashToolState == 1) {
+        QTest::qWait(TMainForm::kActionTimerMs);
+      }
+    }
   }
   bool AtRow(int row) { return S().CurrentStage == &NewBoardSequence[row]; }
   bool Failed() { return !reports.empty(); }
@@ -156,8 +168,13 @@ class NewBoardE2ETest : public ::testing::Test {
     automation->Starter().Reap();
     return !automation->Starter().Children().empty();
   }
+  // Looks up to 200 times, 50 ms apart.
   bool ToolEnded() {
-    return WaitFor([&] { return !ToolRunning(); }, 10000);
+    for (int look = 0; look < 200; ++look) {
+      if (!ToolRunning()) return true;
+      QTest::qWait(50);
+    }
+    return false;
   }
 
   std::string ToolLog() { return ReadAll(toolLog); }
@@ -173,11 +190,11 @@ class NewBoardE2ETest : public ::testing::Test {
     reports.clear();  // an earlier board's
     Choose(partNumber);
     Click("NewButton");
-    ASSERT_TRUE(WaitFor([&] { return (ToolRunning() && ToolWindowShown()) || Failed(); },
-                        kToolShowsMs))
+    ASSERT_TRUE(StepUntil([&] { return (ToolRunning() && ToolWindowShown()) || Failed(); },
+                        kToolShowsTicks))
         << ToolLog();
     ASSERT_FALSE(Failed()) << reports.back();
-    ASSERT_TRUE(WaitFor([&] { return !AtRow(1) && !AtRow(2); }, kPhaseMs)) << ToolLog();
+    ASSERT_TRUE(StepUntil([&] { return !AtRow(1) && !AtRow(2); }, kPhaseTicks)) << ToolLog();
   }
 
   // The Failed notice's report as the operator reads it in the main window.
@@ -216,7 +233,7 @@ TEST_F(NewBoardE2ETest, UsbPoweredBoardIsProgrammedTestedAndNumbered) {
       "1. Remove the programming lead.\n"));
   ASSERT_TRUE(Find<QPushButton>("NextButton")->isEnabled());
   Click("NextButton");
-  ASSERT_TRUE(WaitFor([&] { return AtRow(12) || Failed(); }, kPhaseMs));
+  ASSERT_TRUE(StepUntil([&] { return AtRow(12) || Failed(); }, kPhaseTicks));
   ASSERT_FALSE(Failed()) << reports.back();
 
   // Passed: the notice, the result line, the number on the panel, in the
@@ -241,7 +258,7 @@ TEST_F(NewBoardE2ETest, UsbPoweredBoardIsProgrammedTestedAndNumbered) {
 
   // Next: back to the first row for the next board.
   Click("NextButton");
-  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  ASSERT_TRUE(StepUntil([&] { return AtRow(0); }, kPhaseTicks));
   EXPECT_FALSE(passed->isVisible());
   EXPECT_TRUE(Find<QPushButton>("NewButton")->isVisible());
   EXPECT_EQ(Text("SerNo"), QString("Auto"));
@@ -256,18 +273,18 @@ TEST_F(NewBoardE2ETest, TwelveVoltVariantOnTheUsbPoweredBenchFailsAtTheChipCheck
   EXPECT_TRUE(fs::equivalent(ImageInSettings(), dataDir + "/kelpa12v.a37"));
   EXPECT_TRUE(ToolEnded());
   Click("NextButton");
-  ASSERT_TRUE(WaitFor([&] { return Failed(); }, kPhaseMs));
+  ASSERT_TRUE(StepUntil([&] { return Failed(); }, kPhaseTicks));
   EXPECT_EQ(reports.back(), Report("USB Powered or Lite device attached\n"));
-  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  ASSERT_TRUE(StepUntil([&] { return AtRow(0); }, kPhaseTicks));
   EXPECT_EQ(ReadAll(dataDir + "/Serial.csv"), serialBefore);
 }
 
 TEST_F(NewBoardE2ETest, LiteVariantFailsWithoutStartingTheTool) {
   Choose("DN-2030");
   Click("NewButton");
-  ASSERT_TRUE(WaitFor([&] { return Failed(); }, kPhaseMs));
+  ASSERT_TRUE(StepUntil([&] { return Failed(); }, kPhaseTicks));
   EXPECT_EQ(reports.back(), Report("Can't program Dornick Lite\n"));
-  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  ASSERT_TRUE(StepUntil([&] { return AtRow(0); }, kPhaseTicks));
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_TRUE(automation->Starter().Children().empty());
   EXPECT_FALSE(fs::exists(toolLog));
@@ -286,7 +303,7 @@ TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoardAndTheNextAttemptGetsThr
   EXPECT_EQ(S().FlashToolState, 3);
   EXPECT_NE(ToolLog().find("result errors"), std::string::npos) << ToolLog();
   EXPECT_TRUE(ToolEnded());
-  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  ASSERT_TRUE(StepUntil([&] { return AtRow(0); }, kPhaseTicks));
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(ReadAll(dataDir + "/Serial.csv"), serialBefore);
   EXPECT_EQ(backends->simWorld->Board.Values.SerialNumber, -1);
@@ -307,11 +324,11 @@ TEST_F(NewBoardE2ETest, LeftoverToolIsClosedByTheStationAndTheNextBoardProgramme
   ::setenv("FLASHSIM_STEP_MS", "60000", 1);  // a download that outlasts the board
   Choose("DN-2010");
   Click("NewButton");
-  ASSERT_TRUE(WaitFor([&] { return ToolRunning() && ToolWindowShown() && AtRow(2); },
-                      kToolShowsMs))
+  ASSERT_TRUE(StepUntil([&] { return ToolRunning() && ToolWindowShown() && AtRow(2); },
+                      kToolShowsTicks))
       << ToolLog();
   Click("FailButton");
-  ASSERT_TRUE(WaitFor([&] { return AtRow(0); }, kPhaseMs));
+  ASSERT_TRUE(StepUntil([&] { return AtRow(0); }, kPhaseTicks));
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports.back(), Report("Board failure detected by operator\n"));
   ASSERT_TRUE(ToolRunning());  // left open
@@ -319,7 +336,7 @@ TEST_F(NewBoardE2ETest, LeftoverToolIsClosedByTheStationAndTheNextBoardProgramme
   ::setenv("FLASHSIM_STEP_MS", std::to_string(kToolStepMs).c_str(), 1);
   reports.clear();
   Click("NewButton");
-  ASSERT_TRUE(WaitFor([&] { return AtRow(3) || Failed(); }, kPhaseMs)) << ToolLog();
+  ASSERT_TRUE(StepUntil([&] { return AtRow(3) || Failed(); }, kPhaseTicks)) << ToolLog();
   EXPECT_FALSE(Failed()) << reports.back();
   EXPECT_TRUE(boxes.empty()) << boxes.front();
   EXPECT_EQ(S().FlashToolState, 2);

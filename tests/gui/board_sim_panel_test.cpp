@@ -10,10 +10,14 @@
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "gui/led_indicator.h"
 #include "link/codes.h"
 #include "sim/sim_world.h"
+#include "station/report_failure.h"
 
 namespace {
 
@@ -26,6 +30,20 @@ T* Control(BoardSimPanel& panel, const char* name) {
 
 void Click(BoardSimPanel& panel, const char* name) {
   QTest::mouseClick(Control<QAbstractButton>(panel, name), Qt::LeftButton);
+}
+
+// The fault lines of a failure report: what follows its code line.
+std::vector<std::string> FaultLines(int32_t selfTest) {
+  const std::string report = FailureReportText("", selfTest);
+  const std::string codeLineEnd = " returned\r\n";
+  std::vector<std::string> lines;
+  size_t from = report.find(codeLineEnd);
+  if (from == std::string::npos) return lines;
+  from += codeLineEnd.size();
+  for (size_t end; (end = report.find("\r\n", from)) != std::string::npos; from = end + 2) {
+    lines.push_back(report.substr(from, end - from));
+  }
+  return lines;
 }
 
 // One timeout of a timer, through its own signal.
@@ -135,7 +153,7 @@ class BoardSimPanelTest : public QObject {
     BoardSimPanel panel(world);
     QCOMPARE(
         panel.findChildren<QCheckBox*>(QRegularExpression("^SelfTest[0-9a-f]{3}Check$")).size(),
-        qsizetype(BoardSimPanel::kSelfTestBits.size()));
+        qsizetype(kSelfTestBits.size()));
     QCOMPARE(Control<QLabel>(panel, "SelfTest")->text(), QString("passed"));
     Click(panel, "SelfTest002Check");
     Click(panel, "SelfTest004Check");
@@ -148,6 +166,28 @@ class BoardSimPanelTest : public QObject {
     }
     QCOMPARE(world.Board.Values.SelfTest, 1);
     QCOMPARE(Control<QLabel>(panel, "SelfTest")->text(), QString("passed"));
+  }
+
+  // Each self-test box, ticked alone, fails the board with one fault line
+  // of its own in the failure report, and the boxes together reach every
+  // line the report knows.
+  void everySelfTestBoxIsAFaultTheReportNames() {
+    SimWorld world;
+    BoardSimPanel panel(world);
+    std::set<std::string> named;
+    int32_t all = 0;
+    for (QCheckBox* box :
+         panel.findChildren<QCheckBox*>(QRegularExpression("^SelfTest[0-9a-f]{3}Check$"))) {
+      box->click();
+      const int32_t selfTest = world.Board.Values.SelfTest;
+      const std::vector<std::string> lines = FaultLines(selfTest);
+      QVERIFY2(lines.size() == 1, qPrintable(box->objectName()));
+      QVERIFY2(named.insert(lines[0]).second, lines[0].c_str());
+      all |= selfTest;
+      box->click();
+    }
+    QCOMPARE(FaultLines(all).size(), named.size());
+    QCOMPARE(named.size(), FaultLines(-1).size());
   }
 
   // Every link test fails while the box is ticked, not only the first.

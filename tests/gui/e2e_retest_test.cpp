@@ -59,8 +59,10 @@ class E2eRetestTest : public QObject {
   static void CheckPassedAndNext(SimBench& b, const std::string& serialBefore,
                                  const QString& partNumber) {
     TPassedForm* passed = b.windows->PassedForm();
-    QTRY_VERIFY_WITH_TIMEOUT(passed->isVisible(), kRunTimeoutMs);
-    QTRY_COMPARE(b.Comment(), FinishedLine(b.World().Board.Values.CodeVersion));
+    QVERIFY(b.StepUntil([passed] { return passed->isVisible(); }));
+    const QString finished = FinishedLine(b.World().Board.Values.CodeVersion);
+    b.StepUntil([&b, &finished] { return b.Comment() == finished; });
+    QCOMPARE(b.Comment(), finished);
     QVERIFY(b.Progress().startsWith("*** Check the green LED is now flashing. ***"));
 
     const QString number = QString::fromStdString(FormatSerial(kNextSerial));
@@ -82,13 +84,15 @@ class E2eRetestTest : public QObject {
 
     // The board holds its number and shows that it has passed.
     QCOMPARE(b.World().Board.Values.SerialNumber, kNextSerial);
-    QTRY_COMPARE(b.PanelControl<QLabel>("SerialNumber")->text(), number);
-    QTRY_VERIFY(b.PanelControl<LedIndicator>("GreenLed")->Flashing());
+    b.StepUntil([&b, &number] { return b.PanelControl<QLabel>("SerialNumber")->text() == number; });
+    QCOMPARE(b.PanelControl<QLabel>("SerialNumber")->text(), number);
+    QVERIFY(b.StepUntil([&b] { return b.PanelControl<LedIndicator>("GreenLed")->Flashing(); }));
     QVERIFY(b.PanelControl<LedIndicator>("RedLed")->Flashing());
 
     QVERIFY(b.Find<QPushButton>("NextButton")->isEnabled());
     b.Click("NextButton");
-    QTRY_COMPARE(b.Comment(), kRetestWelcome);
+    b.StepUntil([&b] { return b.Comment() == kRetestWelcome; });
+    QCOMPARE(b.Comment(), kRetestWelcome);
     QCOMPARE(serNo->text(), QString("Auto"));
     QVERIFY(!passed->isVisible());
     QVERIFY(b.Find<QPushButton>("RetestButton")->isVisible());
@@ -126,22 +130,28 @@ class E2eRetestTest : public QObject {
     b.Choose("DN-2030");
     b.StartRetest();
 
-    QTRY_COMPARE_WITH_TIMEOUT(b.Comment(), QString("Manual switch check"), kRunTimeoutMs);
-    QTRY_COMPARE(b.Progress(), QString("Press Switch 1\nClick on Failed if that doesn't work"));
+    const QString pressSwitch1 = "Press Switch 1\nClick on Failed if that doesn't work";
+    b.StepUntil([&b] { return b.Comment() == "Manual switch check"; });
+    QCOMPARE(b.Comment(), QString("Manual switch check"));
+    b.StepUntil([&b, &pressSwitch1] { return b.Progress() == pressSwitch1; });
+    QCOMPARE(b.Progress(), pressSwitch1);
     // Switch 2 first does not count: the station has asked twice more
     // since, so it has seen the board's answer, and still waits.
     b.ClickPanel("Switch2Button");
     const int asked = SwitchEnquiries(b);
-    QTRY_VERIFY(SwitchEnquiries(b) >= asked + 3);
-    QCOMPARE(b.Progress(), QString("Press Switch 1\nClick on Failed if that doesn't work"));
+    QVERIFY(b.StepUntil([&b, asked] { return SwitchEnquiries(b) >= asked + 3; }));
+    QCOMPARE(b.Progress(), pressSwitch1);
     b.ClickPanel("Switch2Button");
     b.ClickPanel("Switch1Button");
-    QTRY_COMPARE(
-        b.Progress(),
-        QString("Release switch 1 & Press switch 2\nClick on Failed if that doesn't work"));
+    const QString pressSwitch2 =
+        "Release switch 1 & Press switch 2\nClick on Failed if that doesn't work";
+    b.StepUntil([&b, &pressSwitch2] { return b.Progress() == pressSwitch2; });
+    QCOMPARE(b.Progress(), pressSwitch2);
     b.ClickPanel("Switch1Button");
     b.ClickPanel("Switch2Button");
-    QTRY_COMPARE(b.Progress(), QString("Release switch 2\nClick on Failed if that doesn't work"));
+    const QString releaseSwitch2 = "Release switch 2\nClick on Failed if that doesn't work";
+    b.StepUntil([&b, &releaseSwitch2] { return b.Progress() == releaseSwitch2; });
+    QCOMPARE(b.Progress(), releaseSwitch2);
     QCOMPARE(b.Comment(), QString("Manual switch check"));
     b.ClickPanel("Switch2Button");
     QCOMPARE(b.World().Board.Values.Switches, 0);
@@ -158,10 +168,11 @@ class E2eRetestTest : public QObject {
     b.StartRetest();
 
     const auto failed = b.CloseFailedWindowWhenShown();
-    QTRY_VERIFY_WITH_TIMEOUT(failed->seen, kRunTimeoutMs);
+    QVERIFY(b.StepUntil([&failed] { return failed->seen; }));
     QVERIFY(failed->red);
     QCOMPARE(failed->text, FailedReportText("No hopper\n"));
-    QTRY_COMPARE(b.Comment(), kRetestWelcome);
+    b.StepUntil([&b] { return b.Comment() == kRetestWelcome; });
+    QCOMPARE(b.Comment(), kRetestWelcome);
     QVERIFY(!b.windows->RejectForm()->isVisible());
     QVERIFY(!b.windows->PassedForm()->isVisible());
     QCOMPARE(b.Text("SerNo"), QString("Auto"));

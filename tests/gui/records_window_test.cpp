@@ -45,14 +45,16 @@ class RecordsWindowTest : public QObject {
     // A good board, then the same board with its hopper gone.
     b.Choose("DN-2010");
     b.StartRetest();
-    QTRY_VERIFY_WITH_TIMEOUT(b.windows->PassedForm()->isVisible(), kRunTimeoutMs);
+    QVERIFY(b.StepUntil([&b] { return b.windows->PassedForm()->isVisible(); }));
     b.Click("NextButton");
-    QTRY_COMPARE(b.Comment(), kRetestWelcome);
+    b.StepUntil([&b] { return b.Comment() == kRetestWelcome; });
+    QCOMPARE(b.Comment(), kRetestWelcome);
     b.ClickPanel("NoHopperCheck");
     const auto failed = b.CloseFailedWindowWhenShown();
     b.StartRetest();
-    QTRY_VERIFY_WITH_TIMEOUT(failed->seen, kRunTimeoutMs);
-    QTRY_COMPARE_WITH_TIMEOUT(b.Comment(), kRetestWelcome, kRunTimeoutMs);
+    QVERIFY(b.StepUntil([&failed] { return failed->seen; }));
+    b.StepUntil([&b] { return b.Comment() == kRetestWelcome; });
+    QCOMPARE(b.Comment(), kRetestWelcome);
 
     auto db = SqliteDb::Open(path, SqliteDb::Mode::ReadOnly, &error);
     QVERIFY2(db, error.c_str());

@@ -1,17 +1,22 @@
 // The real station windows on the program's simulated bench: the backends
 // the station program makes for --board=sim (the system's registry file,
-// shared memory, exclusive files and clock, with the simulated FTDI bus and
-// board), the real timers, and the board's panel beside the main window.
-// Message boxes are recorded and answered OK or Yes.
+// shared memory and exclusive files, with the simulated FTDI bus and
+// board), and the board's panel beside the main window. Time is the
+// test's: a clock that only counts, and the windows' timers stepped by
+// hand (StepUntil), so a run takes as many ticks as it would in use and
+// as little wall time as the machine needs. Message boxes are recorded and
+// answered OK or Yes.
 #pragma once
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +27,7 @@
 #include "gui/diag_form.h"
 #include "gui/reject_form.h"
 #include "gui_station.h"
+#include "platform/sim/sim_clock.h"
 #include "sim/sim_world.h"
 #include "station/station_registry.h"
 
@@ -32,10 +38,10 @@
 #include <windows.h>
 #endif
 
-// A run takes some seconds of wall time: 41 link batches at one 100 ms
-// tick each, and the ccTalk check's three seconds when it fails.
-constexpr int kRunTimeoutMs = 60000;
-constexpr int kModalAttempts = kRunTimeoutMs / 10;
+// Engine ticks a whole run may take: well above its 41 link batches at
+// one tick each and the ccTalk check's 30 ticks when it fails; a run that
+// goes wrong stops there instead of hanging the test.
+constexpr int kRunTicks = 1000;
 
 const QString kRetestWelcome = "Testing an already programmed (or repaired) Dornick Board";
 
@@ -44,6 +50,37 @@ struct FailedReport {
   bool seen = false;
   bool red = false;
   QString text;
+};
+
+// Closes the Failed window the first time it is shown, once its own event
+// loop runs, keeping what the main window showed meanwhile.
+class FailedWindowCloser : public QObject {
+ public:
+  FailedWindowCloser(TMainForm& main, TRejectForm& failed) : main_(main), failed_(failed) {
+    failed_.installEventFilter(this);
+  }
+
+  std::shared_ptr<FailedReport> report = std::make_shared<FailedReport>();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == &failed_ && event->type() == QEvent::Show && !report->seen) {
+      QTimer::singleShot(0, this, [this] { ReadAndClose(); });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void ReadAndClose() {
+    auto* progress = main_.findChild<QPlainTextEdit*>("Progress");
+    report->seen = true;
+    report->text = progress->toPlainText();
+    report->red = progress->palette().color(QPalette::Text) == QColor(Qt::red);
+    QTest::mouseClick(failed_.findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+  }
+
+  TMainForm& main_;
+  TRejectForm& failed_;
 };
 
 class SimBench {
@@ -58,6 +95,7 @@ class SimBench {
     RegDeleteTreeA(HKEY_CURRENT_USER, kStationKey);
 #endif
     backends = MakeBackends(BoardChoice::Sim);
+    backends->clock = std::make_unique<SimClock>();
     windows = std::make_unique<StationWindows>(backends->View());
     failure = windows->Create({dir.File("station"), {"data"}});
     if (failure) return;
@@ -70,14 +108,29 @@ class SimBench {
     backends->Log = [&station](const std::string& text) {
       station.Diag.DiagPrintf("%s", text.c_str());
     };
+    Main().DriveTicksByHand();
     Main().show();
     panel = std::make_unique<BoardSimPanel>(*backends->simWorld);
     panel->ShowBeside(&Main());
   }
   // The station's port closes its unit: the windows go before the bench.
   ~SimBench() {
+    failedCloser.reset();
     panel.reset();
     windows.reset();
+  }
+
+  // Steps the station one action-timer period at a time, with the events
+  // and the panel's display brought up to date before each, until done()
+  // holds or maxTicks periods have passed; whether done() holds.
+  bool StepUntil(const std::function<bool()>& done, int maxTicks = kRunTicks) {
+    for (int tick = 0;; ++tick) {
+      QCoreApplication::processEvents();
+      panel->Refresh();
+      if (done()) return true;
+      if (tick == maxTicks) return false;
+      Main().Step();
+    }
   }
 
   TMainForm& Main() { return windows->MainForm(); }
@@ -97,8 +150,9 @@ class SimBench {
   void ClickPanel(const char* name) {
     QTest::mouseClick(PanelControl<QAbstractButton>(name), Qt::LeftButton);
   }
-  // What the diagnostic log window shows (it refreshes on its own timer).
+  // What the diagnostic log window shows, refreshed as its own timer would.
   QString DiagOutput() {
+    windows->DiagForm()->TheTimerTimer();
     return windows->DiagForm()->findChild<QPlainTextEdit*>("Output")->toPlainText();
   }
 
@@ -114,31 +168,19 @@ class SimBench {
   // (once the switch has shown) starts the run.
   void StartRetest() {
     Click("RetestButton");
-    QTRY_COMPARE(Comment(), kRetestWelcome);
+    StepUntil([this] { return Comment() == kRetestWelcome; });
+    QCOMPARE(Comment(), kRetestWelcome);
     Click("RetestButton");
-    QTRY_COMPARE_WITH_TIMEOUT(Comment(), QString("Program the USB Interface"), 5000);
+    StepUntil([this] { return Comment() == "Program the USB Interface"; });
+    QCOMPARE(Comment(), QString("Program the USB Interface"));
   }
 
   // Call before whatever fails the board: once the Failed window is open,
   // keeps the report the main window shows and closes the Failed window
-  // through its CloseButton.
+  // through its CloseButton, from within the window's own event loop.
   std::shared_ptr<FailedReport> CloseFailedWindowWhenShown() {
-    auto report = std::make_shared<FailedReport>();
-    // A watcher left over from a test that failed early must not reach
-    // into the next test's windows.
-    QPointer<TMainForm> main(&Main());
-    WhenModal(
-        [main, report](QWidget* modal) {
-          auto* failed = qobject_cast<TRejectForm*>(modal);
-          if (!failed || !main) return;
-          auto* progress = main->findChild<QPlainTextEdit*>("Progress");
-          report->seen = true;
-          report->text = progress->toPlainText();
-          report->red = progress->palette().color(QPalette::Text) == QColor(Qt::red);
-          QTest::mouseClick(failed->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
-        },
-        kModalAttempts);
-    return report;
+    failedCloser = std::make_unique<FailedWindowCloser>(Main(), *windows->RejectForm());
+    return failedCloser->report;
   }
 
   std::string SerialFile() { return TempDir::Read(dir.File("data/Serial.csv")); }
@@ -147,6 +189,7 @@ class SimBench {
   std::unique_ptr<Backends> backends;
   std::unique_ptr<StationWindows> windows;
   std::unique_ptr<BoardSimPanel> panel;
+  std::unique_ptr<FailedWindowCloser> failedCloser;
   std::optional<StartupFailure> failure;
   std::vector<std::string> boxes;
 };

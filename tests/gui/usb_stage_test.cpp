@@ -12,9 +12,6 @@ namespace {
 
 const QString kStartAndTest = "Start & test the board";
 constexpr int kNoFault = -1;
-// The row takes a tick or two; the limit only bounds a run that went wrong
-// (a failed wait is retried twice as long again before it is reported).
-constexpr int kStageTimeoutMs = 20000;
 
 }  // namespace
 
@@ -81,7 +78,7 @@ class UsbStageTest : public QObject {
     if (faultCall != kNoFault) world.Bus.FailNext(static_cast<FtCall>(faultCall), faultStatus);
 
     // The engine is held on the row where the station first writes to the
-    // board, so the run stops there whatever the timers' pace.
+    // board, so the run stops there however many ticks are stepped.
     QTimer* actionTimer = b.Find<QTimer>("ActionTimer");
     world.Bus.OnCall = [&wrote, &titleAtFirstWrite, &b, actionTimer](FtCall call) {
       if (call != FtCall::Write || wrote) return;
@@ -97,7 +94,7 @@ class UsbStageTest : public QObject {
 
     const bool rowPasses = reason.isEmpty();
     if (rowPasses) {
-      QTRY_VERIFY_WITH_TIMEOUT(wrote, kStageTimeoutMs);
+      QVERIFY(b.StepUntil([&wrote] { return wrote; }));
       QCOMPARE(titleAtFirstWrite, kStartAndTest);
       QCOMPARE(b.Comment(), kStartAndTest);
       QVERIFY(world.Unit.IsOpenByHost());
@@ -106,12 +103,12 @@ class UsbStageTest : public QObject {
       b.Click("FailButton");
       reason = "Board failure detected by operator\r\n";
     }
-    QTRY_VERIFY_WITH_TIMEOUT(failed->seen, kStageTimeoutMs);
+    QVERIFY(b.StepUntil([&failed] { return failed->seen; }));
     QVERIFY(failed->red);
     QCOMPARE(failed->text, FailedReportText(QString(reason).replace("\r\n", "\n")));
     if (!rowPasses) QCOMPARE(world.Bus.Calls(FtCall::Write), 0);  // the board was never spoken to
 
-    QTRY_VERIFY_WITH_TIMEOUT(b.DiagOutput().split('\n').contains(logLine), kStageTimeoutMs);
+    QVERIFY(b.DiagOutput().split('\n').contains(logLine));
 
     QCOMPARE(world.Unit.Eeprom.Programmed, !chipSerial.isEmpty());
     if (!chipSerial.isEmpty()) {
@@ -120,7 +117,8 @@ class UsbStageTest : public QObject {
     }
 
     // Back on the first row of the retest, the port closed, nothing numbered.
-    QTRY_COMPARE_WITH_TIMEOUT(b.Comment(), kRetestWelcome, kStageTimeoutMs);
+    b.StepUntil([&b] { return b.Comment() == kRetestWelcome; });
+    QCOMPARE(b.Comment(), kRetestWelcome);
     QCOMPARE(b.windows->GetStation().CurrentStage, &RetestSequence[0]);
     QVERIFY(!b.windows->RejectForm()->isVisible());
     QVERIFY(!world.Unit.IsOpenByHost());

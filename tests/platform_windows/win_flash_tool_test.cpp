@@ -1,6 +1,9 @@
 // The Win32 window automation driving the Win32 stand-in flash tool, a
 // separate program: the station's two flash rows and the automation step
 // run on the engine's tick, paced at 100 ms as the action timer would.
+// Waits are bounded by ticks, and a tick's hold on the tool by the number
+// of automation calls it makes (each call has its own time limit), never
+// by the wall clock.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -21,18 +24,18 @@
 #include "platform/windows/win_window_automation.h"
 #include "stages/stage_actions.h"
 #include "station/report_failure.h"
+#include "support/counting_window_automation.h"
 #include "support/station_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr const char* kDownloadFailed =
     "The Firmware could not be loaded onto the unit.\r\n\r\nCheck that leads are correctly "
     "plugged in, and then\r\n";
-// A tick may wait for the tool a little; it must never hang on it.
-constexpr auto kTickBound = std::chrono::milliseconds(3000);
+// The engine ticks the tool's download may take, paced at 100 ms: a
+// minute, well above the few seconds the stand-in needs.
+constexpr int kDownloadTicks = 600;
 
 void SetEnv(const char* name, const std::string& value) { _putenv_s(name, value.c_str()); }
 void UnsetEnv(const char* name) { _putenv_s(name, ""); }
@@ -70,7 +73,7 @@ class WinFlashToolTest : public ::testing::Test {
     UnsetEnv("FLASHSIM_RESULT");
     UnsetEnv("FLASHSIM_HANG");
     UnsetEnv("FLASHSIM_HANG_MS");
-    f.platform.windows = &windows;
+    f.platform.windows = &counted;
     f.platform.iniFiles = &ini;
     Station& s = f.Make();
     s.FlashTool = FlashToolPathsFromEnvironment();
@@ -89,25 +92,23 @@ class WinFlashToolTest : public ::testing::Test {
         CloseHandle(process);
       }
     }
-    std::printf("longest tick %lld ms\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(longestTick).count()));
   }
 
   Station& s() { return *f.station; }
 
-  // Engine ticks every 100 ms until done() or the time runs out; records
-  // the longest tick.
-  bool TickUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = SteadyClock::now() + limit;
-    while (SteadyClock::now() < end) {
-      const auto start = SteadyClock::now();
-      f.Tick();
-      longestTick = std::max(longestTick, SteadyClock::now() - start);
+  // Engine ticks every 100 ms until done() or maxTicks have passed; each
+  // tick's automation calls are counted.
+  bool TickUntil(const std::function<bool()>& done, int maxTicks) {
+    for (int tick = 0; tick < maxTicks; ++tick) {
+      Tick();
       if (done()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;
+  }
+  void Tick() {
+    f.Tick();
+    counted.EndTick();
   }
 
   bool LeftTheFlashRows() {
@@ -117,10 +118,10 @@ class WinFlashToolTest : public ::testing::Test {
   std::string Log() const { return TempDir::Read(logPath); }
   bool Logged(const std::string& line) const { return Log().find(line) != std::string::npos; }
 
-  // No stand-in tool window is left on the desktop.
+  // No stand-in tool window is left on the desktop, looking up to 200
+  // times, 50 ms apart.
   bool ToolEnded() {
-    const auto end = SteadyClock::now() + std::chrono::seconds(10);
-    while (SteadyClock::now() < end) {
+    for (int look = 0; look < 200; ++look) {
       if (ToolProcesses().empty()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -134,14 +135,14 @@ class WinFlashToolTest : public ::testing::Test {
   TempDir dir;
   std::string image, logPath;
   WinWindowAutomation windows;
+  CountingWindowAutomation counted{windows};
   IniFileAccess ini;
   StationFixture f;
-  SteadyClock::duration longestTick{};
 };
 
 TEST_F(WinFlashToolTest, GoodDownload) {
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, kDownloadTicks)) << Log();
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[3]) << Reason();
   EXPECT_TRUE(f.view.FailureReports.empty()) << Reason();
   EXPECT_EQ(s().FlashToolState, 2);
@@ -151,7 +152,7 @@ TEST_F(WinFlashToolTest, GoodDownload) {
   EXPECT_TRUE(Logged("image " + image + "\n")) << Log();
   EXPECT_TRUE(Logged("result ok")) << Log();
   EXPECT_TRUE(Logged("exit")) << Log();
-  EXPECT_LT(longestTick, kTickBound);
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // The errors of a download and an image that is not there end the same
@@ -159,22 +160,24 @@ TEST_F(WinFlashToolTest, GoodDownload) {
 TEST_F(WinFlashToolTest, DownloadWithErrors) {
   SetEnv("FLASHSIM_RESULT", "errors");
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, kDownloadTicks)) << Log();
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
   EXPECT_EQ(Reason().find(std::string("Failure reason is: ") + kDownloadFailed), 0u) << Reason();
   EXPECT_EQ(s().FlashToolState, 3);
   EXPECT_TRUE(ToolEnded());
   EXPECT_TRUE(Logged("result errors")) << Log();
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 TEST_F(WinFlashToolTest, MissingImage) {
   s().ProductConfigs[1].FirmwarePath = dir.File("absent.a37");
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, std::chrono::seconds(60))) << Log();
+  ASSERT_TRUE(TickUntil([&] { return LeftTheFlashRows(); }, kDownloadTicks)) << Log();
   EXPECT_EQ(Reason().find(std::string("Failure reason is: ") + kDownloadFailed), 0u) << Reason();
   EXPECT_TRUE(Logged("absent.a37 missing")) << Log();
   EXPECT_EQ(s().FlashToolState, 3);
   EXPECT_TRUE(ToolEnded());
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // The tool stops answering once its progress window shows: every tick
@@ -183,23 +186,23 @@ TEST_F(WinFlashToolTest, MissingImage) {
 TEST_F(WinFlashToolTest, ToolThatStopsResponding) {
   SetEnv("FLASHSIM_HANG", "progress");
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return Logged("not responding"); }, std::chrono::seconds(60)))
+  ASSERT_TRUE(TickUntil([&] { return Logged("not responding"); }, kDownloadTicks))
       << Log();
   int ticks = 0;
-  TickUntil([&] { return ++ticks == 40; }, std::chrono::seconds(100));
+  TickUntil([&] { return ++ticks == 40; }, 40);
   EXPECT_EQ(ticks, 40);
-  EXPECT_LT(longestTick, kTickBound);
+  ExpectTicksWithinOneFlashStep(counted);
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[2]);
   // Still at the progress window, which has not gone, only stopped answering.
   EXPECT_EQ(s().FlashStep, 2);
   EXPECT_TRUE(f.view.FailureReports.empty());
   FailButtonClick(s());
-  f.Tick();
+  Tick();
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
   EXPECT_EQ(Reason().find("Failure reason is: Board failure detected by operator"), 0u);
   EXPECT_EQ(s().FlashToolState, 1);  // the automation goes on looking
-  TickUntil([&] { return false; }, std::chrono::seconds(2));
-  EXPECT_LT(longestTick, kTickBound);
+  TickUntil([&] { return false; }, 20);
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 // A board failed by the operator while the tool was busy leaves the tool
@@ -209,20 +212,20 @@ TEST_F(WinFlashToolTest, LeftoverToolIsTakenToItsEnd) {
   SetEnv("FLASHSIM_HANG", "progress");
   SetEnv("FLASHSIM_HANG_MS", "2000");
   NewButtonClick(s());
-  ASSERT_TRUE(TickUntil([&] { return Logged("not responding"); }, std::chrono::seconds(60)))
+  ASSERT_TRUE(TickUntil([&] { return Logged("not responding"); }, kDownloadTicks))
       << Log();
   FailButtonClick(s());
-  f.Tick();
+  Tick();
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
   EXPECT_EQ(s().FlashToolState, 1);
-  ASSERT_TRUE(TickUntil([&] { return s().FlashToolState != 1; }, std::chrono::seconds(60)))
+  ASSERT_TRUE(TickUntil([&] { return s().FlashToolState != 1; }, kDownloadTicks))
       << Log();
   EXPECT_EQ(s().FlashToolState, 2);
   EXPECT_EQ(s().FlashStep, 0);
   EXPECT_TRUE(ToolEnded());
   EXPECT_TRUE(Logged("\nresponding\n")) << Log();
   EXPECT_TRUE(Logged("result ok")) << Log();
-  EXPECT_LT(longestTick, kTickBound);
+  ExpectTicksWithinOneFlashStep(counted);
 }
 
 }  // namespace

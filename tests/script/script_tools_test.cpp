@@ -177,6 +177,59 @@ TEST(ParseScenarioTest, EveryBadLineIsReportedWithItsNumberAndNothingIsKept) {
   EXPECT_EQ(errors[2].rfind("line 7: run: missing ticks", 0), 0u) << errors[2];
 }
 
+// Every expectation's words, well formed and not; the checks themselves
+// run in the scenarios.
+TEST(ParseScenarioTest, ExpectationsTakeTheirOwnWords) {
+  struct Case {
+    const char* line;
+    bool parses;
+  };
+  const Case cases[] = {
+      {"expect verdict passed", true},
+      {"expect not verdict failed", true},
+      {"expect failure \"No hopper\\r\\n\"", true},
+      {"expect report \"\"", true},
+      {"expect transcript \"title: x\"", true},
+      {"expect not log \"USB Checked\"", true},
+      {"expect serial-last \"000005,14/12/26,DN-2010\"", true},
+      {"expect serial-lines 4", true},
+      {"expect serial-lines many", false},
+      {"expect registry 000124", true},
+      {"expect registry-absent", true},
+      {"expect registry-absent 000124", false},
+      {"expect serno colour clMoneyGreen", true},
+      {"expect serno size 12", false},
+      {"expect last-serno 000005", true},
+      {"expect final-stage-text \"done\"", true},
+      {"expect title \"Program the USB Interface\"", true},
+      {"expect instruction \"Press Next\"", true},
+      {"expect card-serial 5", true},
+      {"expect card-serial five", false},
+      {"expect tool starts 1", true},
+      {"expect tool downloads 2", true},
+      {"expect tool open", true},
+      {"expect tool closed", true},
+      {"expect tool image <data>/kelpausb.a37", true},
+      {"expect tool image", false},
+      {"expect tool runs", false},
+      {"expect startup-failure \"No data\"", true},
+      {"expect weather fine", false},
+      {"expect not", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::vector<Step> steps;
+    std::vector<std::string> errors;
+    EXPECT_EQ(ParseScenario(std::string(c.line) + "\n", &steps, &errors), c.parses);
+    EXPECT_EQ(errors.empty(), c.parses);
+  }
+  std::vector<Step> steps;
+  std::vector<std::string> errors;
+  EXPECT_FALSE(ParseScenario("expect weather fine\n", &steps, &errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("unknown expectation \"weather\""), std::string::npos) << errors[0];
+}
+
 // The Failed window's text is the report, then the closing line on a line
 // of its own; the reason is what is left without the lead-in and the
 // self-test breakdown.
