@@ -18,9 +18,11 @@
 #endif
 
 namespace {
+// The file is shared by all stations; its lines end in CR LF, written as
+// such (the descriptor is binary on every system).
+constexpr const char* kLineEnd = "\r\n";
+
 #ifdef _WIN32
-// A text-mode descriptor on Windows writes "\n" as CR LF itself.
-constexpr const char* kLineEnd = "\n";
 int CommitToDisk(int fd) { return _commit(fd); }
 int CloseDescriptor(int fd) { return _close(fd); }
 bool SeekTo(int fd, long at) { return _lseek(fd, at, SEEK_SET) == at; }
@@ -29,9 +31,6 @@ int WriteSome(int fd, const char* data, size_t size) {
   return _write(fd, data, static_cast<unsigned>(size));
 }
 #else
-// The file is shared with Windows stations, so its lines end in CR LF here
-// too; a text-mode stream on this system does not translate.
-constexpr const char* kLineEnd = "\r\n";
 int CommitToDisk(int fd) { return fsync(fd); }
 int CloseDescriptor(int fd) { return close(fd); }
 bool SeekTo(int fd, long at) { return lseek(fd, at, SEEK_SET) == at; }

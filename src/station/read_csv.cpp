@@ -19,15 +19,15 @@ std::string Trimmed(const std::string& text) {
 }  // namespace
 
 ReadCSV::ReadCSV(const char* fileName) {
-  File = std::fopen(fileName, "rt");
+  File = std::fopen(fileName, "rb");
   AtEnd = File == nullptr;
 }
 
 ReadCSV::ReadCSV(int fd) {
 #ifdef _WIN32
-  File = _fdopen(fd, "r+t");
+  File = _fdopen(fd, "r+b");
 #else
-  File = fdopen(fd, "r+t");
+  File = fdopen(fd, "r+b");
 #endif
   AtEnd = File == nullptr;
 }
@@ -36,11 +36,11 @@ ReadCSV::~ReadCSV() {
   if (File) std::fclose(File);
 }
 
-// One character, with CR LF read as a single line feed as a text-mode
-// stream does on Windows. A lone CR stays a CR.
+// One character, with CR LF read as a single line feed. A lone CR stays a
+// CR. The stream is binary on every system, so a Ctrl-Z is a byte like any
+// other and offsets are the file's own.
 int ReadCSV::Next() {
   int c = std::getc(File);
-#ifndef _WIN32
   if (c == '\r') {
     int following = std::getc(File);
     if (following == '\n') {
@@ -52,7 +52,6 @@ int ReadCSV::Next() {
       std::ungetc(following, File);
     }
   }
-#endif
   if (c == EOF) return c;
   LastChar = c;
   if (!IsLineText(c)) NoteFlaw("a control character", LastOffset());

@@ -9,7 +9,7 @@
 
 class ReadCSV {
  public:
-  // Opens the named file for reading in text mode.
+  // Opens the named file for reading; CR LF reads as a line feed.
   explicit ReadCSV(const char* fileName);
   // A stream over an open descriptor for reading and then appending through
   // File. Once the stream is open the reader owns the descriptor; when it

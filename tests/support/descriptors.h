@@ -15,10 +15,10 @@
 #include <string>
 
 // Opens an existing file for reading and writing, in the mode of the
-// station's exclusive open (text mode on Windows).
+// station's exclusive open (binary on Windows too).
 inline int OpenReadWrite(const std::string& path) {
 #ifdef _WIN32
-  return _open(path.c_str(), _O_RDWR | _O_TEXT);
+  return _open(path.c_str(), _O_RDWR | _O_BINARY);
 #else
   return ::open(path.c_str(), O_RDWR | O_CLOEXEC);
 #endif
@@ -45,7 +45,7 @@ inline int FileThatRefusesToGrow(const std::string& path, const std::string& byt
     out << bytes;
     if (!out.flush()) return -1;
   }
-  return _open(path.c_str(), _O_RDONLY | _O_TEXT);
+  return _open(path.c_str(), _O_RDONLY | _O_BINARY);
 #else
   (void)path;
   const int fd = memfd_create("serial", MFD_ALLOW_SEALING | MFD_CLOEXEC);

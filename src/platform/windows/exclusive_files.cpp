@@ -8,7 +8,11 @@
 int WindowsExclusiveFiles::OpenExclusive(const std::string& path) {
   int fd = -1;
   // No _O_CREAT: the serial number file is never created by a station.
-  if (_sopen_s(&fd, path.c_str(), _O_RDWR | _O_TEXT, _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) {
+  // Binary: the file's bytes as they are, as on every other system. A
+  // text-mode descriptor would stop reading at a Ctrl-Z (the station would
+  // take an earlier number for the last one) and write a CR before the LF
+  // that completes a line ending in a bare CR.
+  if (_sopen_s(&fd, path.c_str(), _O_RDWR | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) {
     return -1;
   }
   return fd;

@@ -126,11 +126,8 @@ TEST(ReadCsvTest, DescriptorStreamReadsThenAppendsAndClosesTheDescriptor) {
     ASSERT_EQ(std::fseek(reader.File, 0, SEEK_END), 0);
     std::fputs("000002,02/02/26,P1\n", reader.File);
   }
-#ifdef _WIN32
-  const char* appended = "000002,02/02/26,P1\r\n";  // a text-mode stream's line end
-#else
+  // Written as given: the stream is binary on every system.
   const char* appended = "000002,02/02/26,P1\n";
-#endif
   EXPECT_EQ(TempDir::Read(dir.File("Serial.csv")),
             std::string("Number,Date,Part\n000001,01/02/26,P1\n") + appended);
   // The reader closed the descriptor along with its stream.
