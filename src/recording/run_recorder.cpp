@@ -4,7 +4,7 @@
 
 #include "link/board_status.h"
 #include "stages/stage_actions.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/product_config_loader.h"
 #include "station/station.h"
 

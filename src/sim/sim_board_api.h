@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 constexpr int kSimBoardCallCount = 17;  // the driver calls, in FtCall order
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/run_observer.h"
 #include "station/station.h"
 #include "station/station_view.h"

@@ -11,7 +11,7 @@
 #include "platform/linux/file_registry.h"
 #endif
 #include "serial/serial_text.h"
-#include "sim_bench.h"
+#include "window_bench.h"
 
 namespace {
 

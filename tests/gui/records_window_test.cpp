@@ -12,7 +12,7 @@
 #include "recording/station_records.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
-#include "sim_bench.h"
+#include "window_bench.h"
 
 namespace {
 QBarSet* BarSet(TRecordsForm& form, const char* chart, const char* set) {

@@ -4,8 +4,8 @@
 // does not fit the chosen variant's power arrangement, fails the board.
 #include <QTimer>
 
-#include "sim_bench.h"
-#include "station/engine.h"
+#include "window_bench.h"
+#include "sequence/engine.h"
 #include "station/station.h"
 
 namespace {

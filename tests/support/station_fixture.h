@@ -7,11 +7,11 @@
 
 #include "link/usb_surla.h"
 #include "platform/platform.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/station.h"
 #include "support/fake_view.h"
 

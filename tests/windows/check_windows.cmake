@@ -3,8 +3,8 @@
 file(GLOB files ${SRC}/platform/windows/*.cpp ${SRC}/station/*.cpp ${SRC}/link/*.cpp
      ${SRC}/usb/*.cpp ${SRC}/serial/*.cpp ${SRC}/stages/*.cpp ${SRC}/flashtool/*.cpp
      ${SRC}/diag/*.cpp ${SRC}/platform/*.cpp ${SRC}/platform/d2xx_loader/*.cpp
-     ${SRC}/platform/sim/*.cpp ${SRC}/sim/*.cpp ${SRC}/app/*.cpp
-     ${SRC}/records/*.cpp ${SRC}/recording/*.cpp)
+     ${SRC}/platform/sim/*.cpp ${SRC}/platform/absent/*.cpp ${SRC}/sim/*.cpp
+     ${SRC}/sequence/*.cpp ${SRC}/app/*.cpp ${SRC}/records/*.cpp ${SRC}/recording/*.cpp)
 list(FILTER files EXCLUDE REGEX "/app/main\\.cpp$")
 # The records' SQLite binding needs SQLite's header, which MinGW lacks here;
 # their server side is checked as a build without libpq has it.

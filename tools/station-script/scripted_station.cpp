@@ -4,9 +4,9 @@
 #include "link/usb_surla.h"
 #include "recording/station_records.h"
 #include "script_view.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/report_failure.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 #include "station/station.h"
 #include "transcript.h"
 

@@ -1,10 +1,10 @@
 // The driver library's C entry points, written from our own declarations
-// in usb/d2xx.h: one list of name, parameters and argument names that the
+// in platform/ft_driver.h: one list of name, parameters and argument names that the
 // run-time loader resolves and forwards, and that a library standing in
 // for the driver exports (so its signatures are checked against ours).
 #pragma once
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 // The driver's calling convention: stdcall on 32-bit Windows, the
 // platform's C convention elsewhere.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "usb/eeprom_limits.h"
+#include "platform/eeprom_limits.h"
 
 using namespace d2xx;
 

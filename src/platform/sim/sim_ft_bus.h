@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 enum class FtCall {
   CreateDeviceInfoList,

@@ -1,4 +1,4 @@
-#include "station/engine.h"
+#include "sequence/engine.h"
 
 #include "flashtool/step_flash_tool.h"
 #include "stages/stage_actions.h"
