@@ -1,11 +1,12 @@
 // The two "Program the embedded H8" rows: point the flash tool at the
 // chosen firmware image and start it, then wait for the automation's
 // outcome.
+#include "flashtool/flash_tool_stages.h"
+
 #include "flashtool/flash_tool_texts.h"
 #include "flashtool/flash_tool_windows.h"
 #include "platform/ini_files.h"
 #include "platform/window_automation.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "station/station_view.h"

@@ -1,6 +1,8 @@
 #include "sequence/engine.h"
 
+#include "flashtool/flash_tool_stages.h"
 #include "flashtool/step_flash_tool.h"
+#include "serial/serial_stage.h"
 #include "stages/stage_actions.h"
 #include "station/run_observer.h"
 #include "station/station.h"

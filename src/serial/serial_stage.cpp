@@ -11,7 +11,7 @@
 #include "serial/ser_no_file.h"
 #include "serial/serial_text.h"
 #include "station/station_registry.h"
-#include "stages/stage_actions.h"
+#include "serial/serial_stage.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "station/station_view.h"

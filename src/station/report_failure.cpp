@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "sequence/engine.h"
 #include "station/run_observer.h"
 #include "station/station.h"
 #include "station/station_view.h"

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "stages/stage_actions.h"
 #include "sequence/engine.h"
 #include "station/report_failure.h"
 #include "support/station_fixture.h"
