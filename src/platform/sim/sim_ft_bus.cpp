@@ -112,12 +112,6 @@ void SimFtBus::FailNext(FtCall call, FT_STATUS status, int times, int skip) {
 
 void SimFtBus::ClearFaults() { faults_ = {}; }
 
-int SimFtBus::TotalCalls() const {
-  int total = 0;
-  for (int n : calls_) total += n;
-  return total;
-}
-
 bool SimFtBus::Injected(FtCall call, FT_STATUS* status) {
   ++calls_[static_cast<int>(call)];
   if (OnCall) OnCall(call);

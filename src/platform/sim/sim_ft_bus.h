@@ -147,7 +147,6 @@ class SimFtBus : public FtDriver {
   void FailNext(FtCall call, d2xx::FT_STATUS status, int times = 1, int skip = 0);
   void ClearFaults();
   int Calls(FtCall call) const { return calls_[static_cast<int>(call)]; }
-  int TotalCalls() const;
   // Runs at the start of every driver call, before faults apply.
   std::function<void(FtCall)> OnCall;
 
