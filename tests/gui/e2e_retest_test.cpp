@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kNextSerial = 5;
 
 // Enquiries 110 (switches) the board has received.
-int SwitchEnquiries(SimBench& b) {
+int SwitchEnquiries(WindowBench& b) {
   int n = 0;
   for (const BoardSimulator::Frame& f : b.World().Board.Received) {
     n += f.code == link_code::Enquiry && f.value == link_code::Switches ? 1 : 0;
@@ -56,7 +56,7 @@ class E2eRetestTest : public QObject {
  private:
   // The board has passed: the verdict, the number in the file, the
   // registry, both panels, and the green LED; then Next starts again.
-  static void CheckPassedAndNext(SimBench& b, const std::string& serialBefore,
+  static void CheckPassedAndNext(WindowBench& b, const std::string& serialBefore,
                                  const QString& partNumber) {
     TPassedForm* passed = b.windows->PassedForm();
     QTRY_VERIFY_WITH_TIMEOUT(passed->isVisible(), kRunTimeoutMs);
@@ -106,7 +106,7 @@ class E2eRetestTest : public QObject {
   void fullBoardPassesTheRetestAndIsNumbered() {
     QFETCH(QString, partNumber);
     QFETCH(QString, panelTick);
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     QCOMPARE(b.Text("LastSerNo"), QString("None"));  // a fresh registry
     if (!panelTick.isEmpty()) b.ClickPanel(qPrintable(panelTick));
@@ -118,7 +118,7 @@ class E2eRetestTest : public QObject {
   }
 
   void liteBoardPassesTheSwitchCheckWithThePanelsSwitches() {
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     b.ClickPanel("LiteCheck");
     QCOMPARE(b.World().Board.Values.Checksum, -2);
@@ -149,7 +149,7 @@ class E2eRetestTest : public QObject {
   }
 
   void boardWithoutHopperFailsAndTheFailedWindowReturnsToTheFirstRow() {
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     b.ClickPanel("NoHopperCheck");
     QCOMPARE(b.World().Board.Values.DispenserCount, 0);

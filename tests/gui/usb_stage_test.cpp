@@ -74,7 +74,7 @@ class UsbStageTest : public QObject {
     // has closed its unit.
     bool wrote = false;
     QString titleAtFirstWrite;
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     SimWorld& world = b.World();
     world.Unit.ChipType = chipType;

@@ -38,9 +38,9 @@ struct FailedReport {
   QString text;
 };
 
-class SimBench {
+class WindowBench {
  public:
-  SimBench() {
+  WindowBench() {
     std::filesystem::copy(DemoDirectory(), dir.File("data"));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
     backends = MakeBackends(BoardChoice::Sim);
@@ -61,7 +61,7 @@ class SimBench {
     panel->ShowBeside(&Main());
   }
   // The station's port closes its unit: the windows go before the bench.
-  ~SimBench() {
+  ~WindowBench() {
     panel.reset();
     windows.reset();
   }
