@@ -33,7 +33,7 @@ class RecordsWindowTest : public QObject {
 
  private slots:
   void runsThroughTheWindowsAreRecordedAndCharted() {
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     const std::string path = b.dir.File("records.sqlite3");
     std::string error;
