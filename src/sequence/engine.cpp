@@ -100,7 +100,7 @@ void ShowCurrentStage(Station& s) {
 }
 
 void EngineStart(Station& s) {
-  s.RetestMode = 0;
+  s.RetestMode = Station::kNewBoardTable;
   s.CurrentStage = &NewBoardSequence[0];
   s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
   s.NextPressed = 0;
@@ -120,7 +120,7 @@ void MoveOn(Station& s) {
   const StageEntry* next = s.CurrentStage + 1;
   if (s.CurrentStage == s.LastStage) {
     s.view.SetRunButtonsVisible(true);
-    if (s.RetestMode == 0) {
+    if (s.RetestMode == Station::kNewBoardTable) {
       next = &NewBoardSequence[0];
       s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
       s.view.Focus(MainButton::NewButton);
@@ -167,7 +167,7 @@ void RunButtonClick(Station& s, uint8_t mode) {
 }  // namespace
 
 void ActionTimerTimer(Station& s) {
-  if (s.FlashToolState == 1) StepFlashTool(s);
+  if (s.FlashToolState == Station::kToolRunning) StepFlashTool(s);
   bool done = false;
   if (s.CurrentStage->Action) done = s.CurrentStage->Action(s);
   if (done || s.NextPressed) {
@@ -184,12 +184,13 @@ void NextButtonClick(Station& s) {
   if (s.CurrentStage->Action) return;
   s.NextPressed = 1;
 }
-void NewButtonClick(Station& s) { RunButtonClick(s, 0); }
-void RetestButtonClick(Station& s) { RunButtonClick(s, 1); }
+void NewButtonClick(Station& s) { RunButtonClick(s, Station::kNewBoardTable); }
+void RetestButtonClick(Station& s) { RunButtonClick(s, Station::kRetestTable); }
 
 bool EngineIdle(const Station& s) {
-  const StageEntry* welcome = s.RetestMode == 0 ? &NewBoardSequence[0] : &RetestSequence[0];
-  return s.CurrentStage == welcome && !s.NextPressed && s.FlashToolState != 1;
+  const StageEntry* welcome =
+      s.RetestMode == Station::kNewBoardTable ? &NewBoardSequence[0] : &RetestSequence[0];
+  return s.CurrentStage == welcome && !s.NextPressed && s.FlashToolState != Station::kToolRunning;
 }
 
 void BeginBoardRun(Station& s) {
