@@ -31,7 +31,7 @@ done
 
 failed=0
 while IFS= read -r file; do
-  folder=$(dirname "$file")
+  folder=${file%/*}
   if [[ -z ${rank[$folder]+set} ]]; then
     echo "$file: folder $folder has no layer in $0"
     failed=1
@@ -39,7 +39,7 @@ while IFS= read -r file; do
   fi
   while IFS= read -r header; do
     [[ -f $header ]] || continue # a system or generated header
-    target=$(dirname "$header")
+    target=${header%/*}
     [[ $target == "$folder" ]] && continue
     if [[ -z ${rank[$target]+set} ]] || ((rank[$target] >= rank[$folder])); then
       echo "$file: includes $header, but $target is not below $folder"

@@ -23,8 +23,7 @@ TEST(StationFixtureTest, StageUsingAServiceTheTestDidNotSetFailsNamingIt) {
   ASSERT_GT(failures.size(), 0);
   EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
   EXPECT_THAT(failures.GetTestPartResult(0).message(),
-              HasSubstr("WindowAutomation::EnumTopLevel, but the test gave it no "
-                        "WindowAutomation (platform.windows)"));
+              HasSubstr("IniFiles::ReadString, but the test gave it no IniFiles (platform.iniFiles)"));
 }
 
 TEST(StationFixtureTest, EveryServiceTheTestDidNotSetIsNamed) {
