@@ -8,6 +8,27 @@
 #include "station/station.h"
 #include "station/station_view.h"
 
+namespace {
+// Rows both tables share, defined once.
+constexpr StageEntry kProgramUsbRow = {"Program the USB Interface", "Programming the Serial EEPROM",
+                                       ProgramUsbInterface};
+constexpr StageEntry kStartAndTestRow = {
+    "Start && test the board", "Checking that the USB interface / board is functioning ...",
+    StartAndTestBoard};
+constexpr StageEntry kSelfTestRow = {"Reset && selftest the board", "Running board Self Test ...",
+                                     ResetAndSelfTest};
+constexpr StageEntry kCheckLinkRow = {"Check the link", "Checking the USB link for errors ...",
+                                      CheckLink};
+constexpr StageEntry kCheckCcTalkRow = {
+    "Check the board", "Checking that the cctalk interface is functioning ...", CheckCcTalk};
+constexpr StageEntry kCheckMeterRow = {
+    "Check the board", "Checking that the meter interface is functioning ...", CheckMeter};
+constexpr StageEntry kSetSerialRow = {"Set Serial Numner",
+                                      "Setting the correct serial number in the Dornick ...",
+                                      SetSerialNumberStage};
+constexpr StageEntry kFinishUpRow = {"Finishing up", "Analysing any error ...", FinishUp};
+}  // namespace
+
 // clang-format off
 const StageEntry NewBoardSequence[kNewBoardRows] = {
     {"Start the programming && test of a New Dornick Board",
@@ -22,30 +43,14 @@ const StageEntry NewBoardSequence[kNewBoardRows] = {
     {"Start && test the board",
      "1. Remove the programming lead.\r\n2. Check that the red LED starts flashing.\r\n   and then click Next at the bottom left of this window.",
      nullptr},
-    {"Program the USB Interface",
-     "Programming the Serial EEPROM",
-     ProgramUsbInterface},
-    {"Start && test the board",
-     "Checking that the USB interface / board is functioning ...",
-     StartAndTestBoard},
-    {"Reset && selftest the board",
-     "Running board Self Test ...",
-     ResetAndSelfTest},
-    {"Check the link",
-     "Checking the USB link for errors ...",
-     CheckLink},
-    {"Check the board",
-     "Checking that the cctalk interface is functioning ...",
-     CheckCcTalk},
-    {"Check the board",
-     "Checking that the meter interface is functioning ...",
-     CheckMeter},
-    {"Set Serial Numner",
-     "Setting the correct serial number in the Dornick ...",
-     SetSerialNumberStage},
-    {"Finishing up",
-     "Analysing any error ...",
-     FinishUp},
+    kProgramUsbRow,
+    kStartAndTestRow,
+    kSelfTestRow,
+    kCheckLinkRow,
+    kCheckCcTalkRow,
+    kCheckMeterRow,
+    kSetSerialRow,
+    kFinishUpRow,
     {nullptr,
      "1. Check the green LED is now flashing.\r\n2. Remove all leads from the programmed and tested Dornick Board.\r\n\r\n   When you are ready to do the next board click Next",
      nullptr},
@@ -55,33 +60,17 @@ const StageEntry RetestSequence[kRetestRows] = {
     {"Testing an already programmed (or repaired) Dornick Board",
      "1. Check the part number at the top right is correct\r\n2. Check the serial number is correct\r\n3. Plug the power lead onto the Dornick board and check the red LED flashes.\r\n4. Plug the USB lead into the socket on the edge of the Dornick board.\r\n5. Plug the RS232, MDB, Input/output, cctalk and meter leads into the board.\r\n6. Click Test at the bottom of this window.\r\n\r\n   To switch to programming Dornicks\r\n        click Program at the bottom of the window",
      IdleStage},
-    {"Program the USB Interface",
-     "Programming the Serial EEPROM",
-     ProgramUsbInterface},
-    {"Start && test the board",
-     "Checking that the USB interface / board is functioning ...",
-     StartAndTestBoard},
-    {"Reset && selftest the board",
-     "Running board Self Test ...",
-     ResetAndSelfTest},
-    {"Check the link",
-     "Checking the USB link for errors ...",
-     CheckLink},
-    {"Check the board",
-     "Checking that the cctalk interface is functioning ...",
-     CheckCcTalk},
-    {"Check the board",
-     "Checking that the meter interface is functioning ...",
-     CheckMeter},
+    kProgramUsbRow,
+    kStartAndTestRow,
+    kSelfTestRow,
+    kCheckLinkRow,
+    kCheckCcTalkRow,
+    kCheckMeterRow,
     {"Manual switch check",
      "Overwritten by function ...",
      ManualSwitchCheck},
-    {"Set Serial Numner",
-     "Setting the correct serial number in the Dornick ...",
-     SetSerialNumberStage},
-    {"Finishing up",
-     "Analysing any error ...",
-     FinishUp},
+    kSetSerialRow,
+    kFinishUpRow,
     {nullptr,
      "*** Check the green LED is now flashing. ***\r\n\r\n    Then remove all leads from the programmed and tested Dornick Board.\r\n\r\n    When you are ready to do the next board click Next",
      nullptr},
