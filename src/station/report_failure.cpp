@@ -40,7 +40,7 @@ std::string FailureReportText(const std::string& reason, int32_t cardSelfTest) {
   return report;
 }
 
-void ReportFailure(Station& s, std::string reason) {
+void ReportFailure(Station& s, const std::string& reason) {
   s.Diag.DiagLogEnabled = false;
   s.LinkActive = 0;
   s.UsbPort->Close();

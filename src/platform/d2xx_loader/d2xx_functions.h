@@ -54,7 +54,9 @@
 
 // The pointer type of each entry point: d2xx_fn::FT_Open and so on.
 namespace d2xx_fn {
-#define D2XX_POINTER_TYPE(name, params, args) using name = d2xx::FT_STATUS(D2XX_API*) params;
+// params is a whole parenthesised parameter list, so it cannot be wrapped.
+#define D2XX_POINTER_TYPE(name, params, args) \
+  using name = d2xx::FT_STATUS(D2XX_API*) params;  // NOLINT(bugprone-macro-parentheses)
 D2XX_FUNCTIONS(D2XX_POINTER_TYPE)
 #undef D2XX_POINTER_TYPE
 }  // namespace d2xx_fn

@@ -185,6 +185,8 @@ FT_STATUS SimFtBus::FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* list, DWORD* 
     node.LocId = unit->LocId;
     CopyText(node.SerialNumber, sizeof node.SerialNumber, unit->SerialNumber);
     CopyText(node.Description, sizeof node.Description, unit->Description);
+    // Handles are the bus's own numbers, never dereferenced.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     node.ftHandle = reinterpret_cast<FT_HANDLE>(unit->open_handle_);
   }
   *count = n;
@@ -203,7 +205,7 @@ FT_STATUS SimFtBus::FT_Open(int index, FT_HANDLE* handle) {
   const uintptr_t id = next_handle_++;
   handles_[id] = OpenRecord{&unit, unit.generation_};
   unit.open_handle_ = id;
-  *handle = reinterpret_cast<FT_HANDLE>(id);
+  *handle = reinterpret_cast<FT_HANDLE>(id);  // NOLINT(performance-no-int-to-ptr)
   return FT_OK;
 }
 

@@ -23,7 +23,8 @@ TEST(StationFixtureTest, StageUsingAServiceTheTestDidNotSetFailsNamingIt) {
   ASSERT_GT(failures.size(), 0);
   EXPECT_TRUE(failures.GetTestPartResult(0).nonfatally_failed());
   EXPECT_THAT(failures.GetTestPartResult(0).message(),
-              HasSubstr("IniFiles::ReadString, but the test gave it no IniFiles (platform.iniFiles)"));
+              HasSubstr("WindowAutomation::EnumTopLevel, but the test gave it no "
+                        "WindowAutomation (platform.windows)"));
 }
 
 TEST(StationFixtureTest, EveryServiceTheTestDidNotSetIsNamed) {
