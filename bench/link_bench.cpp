@@ -8,7 +8,7 @@
 #include "diag/diag_log.h"
 #include "link/board_reply.h"
 #include "link/usb_surla.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "platform/sim/sim_clock.h"
 #include "sim/link_exercise.h"
 #include "sim/sim_world.h"

@@ -58,8 +58,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${_packaging}/debian/postinst ${_packagin
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)
 
-# Builds the package from this build tree and checks what it holds.
-if(STATION_TESTS AND TARGET station AND NOT WIN32)
+# Builds the package from this build tree and checks what it holds. The
+# sanitizer build is no program to ship, so its tree leaves this out.
+if(STATION_TESTS AND TARGET station AND NOT WIN32 AND NOT STATION_SANITIZE)
   find_program(STATION_DPKG_DEB dpkg-deb)
   if(STATION_DPKG_DEB)
     if(IS_ABSOLUTE ${STATION_UDEV_RULES_DIR})

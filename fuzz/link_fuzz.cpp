@@ -12,7 +12,7 @@
 #include "link/board_reply.h"
 #include "link/codes.h"
 #include "link/usb_surla.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "platform/sim/sim_clock.h"
 #include "usb/usb_access.h"
 

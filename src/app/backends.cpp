@@ -7,7 +7,7 @@
 #include "app/hardware_backends.h"
 #include "flashtool/flash_tool_paths.h"
 #include "platform/ini_file_access.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "sim/sim_world.h"
 
 #ifdef _WIN32

@@ -17,7 +17,7 @@
 #include "platform/window_automation.h"
 #include "station/command_line.h"
 #include "station/station.h"
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 class SimWorld;
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/device_nodes.h"
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 struct HardwareBackends {
   std::unique_ptr<FtDriver> ftDriver;

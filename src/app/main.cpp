@@ -22,7 +22,7 @@
 #include "gui/station_windows.h"
 #include "sim/sim_world.h"
 #include "station/command_line.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 #include "station/station.h"
 
 int main(int argc, char** argv) {

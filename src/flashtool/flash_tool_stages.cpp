@@ -1,11 +1,12 @@
 // The two "Program the embedded H8" rows: point the flash tool at the
 // chosen firmware image and start it, then wait for the automation's
 // outcome.
+#include "flashtool/flash_tool_stages.h"
+
 #include "flashtool/flash_tool_texts.h"
 #include "flashtool/flash_tool_windows.h"
 #include "platform/ini_files.h"
 #include "platform/window_automation.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "station/station_view.h"
@@ -37,12 +38,12 @@ constexpr int kLeftoverCloseMs = 5000;
 // operator's to close, and the board waits for it. True while waiting.
 bool ClosingLeftoverTool(Station& s) {
   if (FindWindowByText(s, kNoWindow, kMainWindow) == kNoWindow) {
-    s.FlashStep = 0;
+    s.FlashStep = Station::kFlashFindTool;
     return false;
   }
-  if (s.FlashStep != 6) s.view.AppendProgressLine(kClosingLeftover);
-  s.FlashStep = 6;
-  s.FlashToolState = 1;
+  if (s.FlashStep != Station::kFlashCloseTool) s.view.AppendProgressLine(kClosingLeftover);
+  s.FlashStep = Station::kFlashCloseTool;
+  s.FlashToolState = Station::kToolRunning;
   if (s.StageElapsedMs >= kLeftoverCloseMs) {
     // No tick may run while the operator reads the box.
     s.view.SetActionTimerEnabled(false);
@@ -70,19 +71,19 @@ bool StartFlashTool(Station& s) {
     ReportFailure(s, "The FLASHSimple settings file could not be written:\r\n" + settings + "\r\n");
     return true;
   }
-  s.FlashOutcome = 0;
+  s.FlashOutcome = Station::kToolNotStarted;
   s.platform.windows->StartProgram(s.FlashTool.ProgramPath);
-  s.FlashToolState = 1;
+  s.FlashToolState = Station::kToolRunning;
   return true;
 }
 
 bool WaitForFlashTool(Station& s) {
   switch (s.FlashToolState) {
-    case 1:
+    case Station::kToolRunning:
       return false;
-    case 2:
+    case Station::kToolProgrammed:
       return true;
-    case 3:
+    case Station::kToolFailed:
       ReportFailure(s, kDownloadFailed);
       return true;
     default:

@@ -19,60 +19,60 @@ using namespace flash_texts;
 
 void StepFlashTool(Station& s) {
   switch (s.FlashStep) {
-    case 0:
+    case Station::kFlashFindTool:
       s.ToolWindow = FindWindowByText(s, kNoWindow, kMainWindow);
       if (s.ToolWindow == kNoWindow) return;
-      s.FlashStep = 1;
-      s.FlashToolState = 1;
+      s.FlashStep = Station::kFlashPressProgram;
+      s.FlashToolState = Station::kToolRunning;
       [[fallthrough]];  // the only step that goes on within the same tick
-    case 1:
+    case Station::kFlashPressProgram:
       s.ProgressWindow = FindWindowByText(s, kNoWindow, kProgressWindow);
       if (s.ProgressWindow != kNoWindow) {
-        s.FlashStep = 2;
+        s.FlashStep = Station::kFlashTerminateReads;
       } else {
         ClickButton(s, s.ToolWindow, kProgramButton);
       }
       return;
-    case 2:
+    case Station::kFlashTerminateReads:
       s.ProgressWindow = FindWindowByText(s, kNoWindow, kProgressWindow);
       if (s.ProgressWindow == kNoWindow) {
-        s.FlashStep = 3;
+        s.FlashStep = Station::kFlashAwaitResult;
       } else if (FindWindowByText(s, s.ProgressWindow, kReadText) != kNoWindow) {
         ClickButton(s, s.ProgressWindow, kTerminateButton);
       }
       return;
-    case 3:
+    case Station::kFlashAwaitResult:
       // The error window wins over a final message shown with it.
       s.MessageWindow = FindWindowByText(s, kNoWindow, kErrorWindow);
       if (s.MessageWindow != kNoWindow) {
-        s.FlashStep = 5;
+        s.FlashStep = Station::kFlashCloseError;
         return;
       }
       s.MessageWindow = FindWindowByText(s, kNoWindow, kFinalMessage);
-      if (s.MessageWindow != kNoWindow) s.FlashStep = 4;
+      if (s.MessageWindow != kNoWindow) s.FlashStep = Station::kFlashAnswerFinal;
       return;
-    case 4:
+    case Station::kFlashAnswerFinal:
       s.MessageWindow = FindWindowByText(s, kNoWindow, kFinalMessage);
       if (s.MessageWindow == kNoWindow) {
-        s.FlashStep = 6;
+        s.FlashStep = Station::kFlashCloseTool;
       } else {
         ClickButton(s, s.MessageWindow, kOkButton);
-        s.FlashOutcome = 2;
+        s.FlashOutcome = Station::kToolProgrammed;
       }
       return;
-    case 5:
+    case Station::kFlashCloseError:
       s.MessageWindow = FindWindowByText(s, kNoWindow, kErrorWindow);
       if (s.MessageWindow == kNoWindow) {
-        s.FlashStep = 6;
+        s.FlashStep = Station::kFlashCloseTool;
       } else {
         ClickButton(s, s.MessageWindow, kCloseButton);
-        s.FlashOutcome = 3;
+        s.FlashOutcome = Station::kToolFailed;
       }
       return;
-    case 6:
+    case Station::kFlashCloseTool:
       s.ToolWindow = FindWindowByText(s, kNoWindow, kMainWindow);
       if (s.ToolWindow == kNoWindow) {
-        s.FlashStep = 0;
+        s.FlashStep = Station::kFlashFindTool;
         s.FlashToolState = s.FlashOutcome;
       } else {
         s.platform.windows->Close(s.ToolWindow);

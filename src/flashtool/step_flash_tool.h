@@ -1,5 +1,5 @@
 // One step of the flash tool automation, run by the action timer before
-// the current stage while FlashToolState is 1.
+// the current stage while FlashToolState is kToolRunning.
 #pragma once
 
 struct Station;

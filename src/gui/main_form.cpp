@@ -18,10 +18,10 @@
 #include "gui/widget_place.h"
 #include "link/usb_surla.h"
 #include "serial/serial_overrides.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/product_config_loader.h"
 #include "station/report_failure.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 #include "station/station.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "platform/platform.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 
 struct Station;
 class TMainForm;

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "link/board_status.h"
-#include "stages/stage_actions.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
+#include "serial/serial_stage.h"
 #include "station/product_config_loader.h"
 #include "station/station.h"
 

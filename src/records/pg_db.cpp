@@ -57,6 +57,7 @@ bool PgDb::Healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
 bool PgDb::Exec(const std::string& sql, const std::vector<SqlParam>& params,
                 const std::function<void(const SqlRow&)>& onRow, int64_t* changed) {
   std::vector<const char*> values;
+  values.reserve(params.size());
   for (const auto& p : params) values.push_back(p ? p->c_str() : nullptr);
   PGresult* result = PQexecParams(conn_, sql.c_str(), static_cast<int>(values.size()), nullptr,
                                   values.data(), nullptr, nullptr, 0);

@@ -11,14 +11,12 @@
 #include "serial/ser_no_file.h"
 #include "serial/serial_text.h"
 #include "station/station_registry.h"
-#include "stages/stage_actions.h"
+#include "serial/serial_stage.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "station/station_view.h"
 
 namespace {
-constexpr uint8_t kNotAssigned = 0;
-constexpr uint8_t kWaitingForCard = 2;
 constexpr int32_t kSelfTestPassed = 1;
 
 // Takes the next number from the file and records it there with the
@@ -84,7 +82,7 @@ bool AssignNumber(Station& s) {
   s.Diag.DiagPrintf(" and to card\r\n");
   s.SerialJustThisCard = 0;
   s.SerialForced = 0;
-  s.SerialStep = kWaitingForCard;
+  s.SerialStep = Station::kSerialAwaitingCard;
   s.BoardLink->Flush();
   return false;
 }
@@ -92,9 +90,9 @@ bool AssignNumber(Station& s) {
 
 bool SetSerialNumberStage(Station& s) {
   switch (s.SerialStep) {
-    case kNotAssigned:
+    case Station::kSerialNotAssigned:
       return AssignNumber(s);
-    case kWaitingForCard:
+    case Station::kSerialAwaitingCard:
       // No time limit: the operator fails a card that never confirms.
       if (s.BoardStatus.CardSerialNumber == s.SerialToAssign) return true;
       SendToCard(s);

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 constexpr int kSimBoardCallCount = 17;  // the driver calls, in FtCall order
 
@@ -112,7 +112,9 @@ struct SimBoardReport {
 
 // The pointer type of each exported call: sim_board_fn::Reset and so on.
 namespace sim_board_fn {
-#define SIM_BOARD_POINTER_TYPE(result, name, params, args) using name = result(*) params;
+// params is a whole parenthesised parameter list, so it cannot be wrapped.
+#define SIM_BOARD_POINTER_TYPE(result, name, params, args) \
+  using name = result(*) params;  // NOLINT(bugprone-macro-parentheses)
 SIM_BOARD_FUNCTIONS(SIM_BOARD_POINTER_TYPE)
 #undef SIM_BOARD_POINTER_TYPE
 }  // namespace sim_board_fn

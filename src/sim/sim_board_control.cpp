@@ -153,7 +153,8 @@ SimFtUnit* SimBoardControl::UnitAt(int index) const {
 }
 
 std::string SimBoardControl::Setting(const std::string& name, int64_t value, bool apply) {
-  const std::string bad = name + " cannot be " + std::to_string(value);
+  std::string bad = name + " cannot be ";
+  bad += std::to_string(value);
   for (const BoardSetting& s : kBoardSettings) {
     if (name != s.name) continue;
     if (!InRange(s.range, value)) return bad;
@@ -210,7 +211,7 @@ int SimBoardControl::Configure(const char* settings, char* error, size_t errorRo
     errno = 0;
     const long long value = std::strtoll(number.c_str(), &stop, 0);
     if (number.empty() || *stop != '\0' || errno == ERANGE) {
-      WriteError(error, errorRoom, name + " cannot be " + number);
+      WriteError(error, errorRoom, std::string(name).append(" cannot be ").append(number));
       return -1;
     }
     const std::string problem = Setting(name, value, false);

@@ -19,24 +19,24 @@ bool ManualSwitchCheck(Station& s) {
 
   const int32_t pressed = s.BoardStatus.Switches & kSwitchMask;
   switch (s.SwitchStep) {
-    case 0:
+    case Station::kSwitchNotAsked:
       s.view.SetProgress("Press Switch 1\r\nClick on Failed if that doesn't work");
-      s.SwitchStep = 1;
+      s.SwitchStep = Station::kSwitchAwaiting1;
       break;
-    case 1:
+    case Station::kSwitchAwaiting1:
       if (pressed == kSwitch1) {
         s.view.SetProgress(
             "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work");
-        s.SwitchStep = 2;
+        s.SwitchStep = Station::kSwitchAwaiting2;
       }
       break;
-    case 2:
+    case Station::kSwitchAwaiting2:
       if (pressed == kSwitch2) {
         s.view.SetProgress("Release switch 2\r\nClick on Failed if that doesn't work");
-        s.SwitchStep = 3;
+        s.SwitchStep = Station::kSwitchAwaitingRelease;
       }
       break;
-    case 3:
+    case Station::kSwitchAwaitingRelease:
       if (pressed == 0) return true;
       break;
     default:

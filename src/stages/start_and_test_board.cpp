@@ -46,12 +46,12 @@ bool StartAndTestBoard(Station& s) {
     return true;
   }
 
-  if (s.StartStep == 0) {
+  if (s.StartStep == Station::kStartAwaitingSerial) {
     if (board.CardSerialNumber == kSerialNotReported) {
       link.QueueFrame(link_code::Idle, link_code::IdleValue);
       link.QueueFrame(link_code::Enquiry, link_code::SerialNumber);
     } else {
-      s.StartStep = 1;
+      s.StartStep = Station::kStartAskedDetails;
       // Asked once: the board answers in order, so the code version
       // arriving means the checksum and the application came before it.
       link.QueueFrame(link_code::Enquiry, link_code::Checksum);

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "link/self_test_bits.h"
-#include "station/engine.h"
 #include "station/run_observer.h"
 #include "station/station.h"
 #include "station/station_view.h"
@@ -24,7 +23,7 @@ std::string FailureReportText(const std::string& reason, int32_t cardSelfTest) {
   return report;
 }
 
-void ReportFailure(Station& s, std::string reason) {
+void ReportFailure(Station& s, const std::string& reason) {
   s.Diag.DiagLogEnabled = false;
   s.LinkActive = 0;
   s.UsbPort->Close();

@@ -8,7 +8,7 @@
 
 struct Station;
 
-void ReportFailure(Station& s, std::string reason);
+void ReportFailure(Station& s, const std::string& reason);
 
 // The report text for a reason and a self-test result.
 std::string FailureReportText(const std::string& reason, int32_t cardSelfTest);

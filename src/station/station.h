@@ -70,28 +70,49 @@ struct Station {
   RunObserver* Runs = nullptr;
   const StageEntry* LastStage = nullptr;
   uint8_t RetestMode = 0;
+  static constexpr uint8_t kNewBoardTable = 0;
+  static constexpr uint8_t kRetestTable = 1;
   uint8_t NextPressed = 0;
   int32_t StageElapsedMs = 0;
   char FinalStageText[256] = {};
 
   // Board test stages.
   uint8_t StartStep = 0;
+  static constexpr uint8_t kStartAwaitingSerial = 0;  // until the board reports its number
+  static constexpr uint8_t kStartAskedDetails = 1;    // checksum, application, code version
   uint8_t SwitchStep = 0;
+  static constexpr uint8_t kSwitchNotAsked = 0;
+  static constexpr uint8_t kSwitchAwaiting1 = 1;
+  static constexpr uint8_t kSwitchAwaiting2 = 2;
+  static constexpr uint8_t kSwitchAwaitingRelease = 3;
 
   // Serial numbers.
   int32_t SerialToAssign = 0;
   uint8_t SerialJustThisCard = 0;
   uint8_t SerialForced = 0;
   uint8_t SerialStep = 0;
+  static constexpr uint8_t kSerialNotAssigned = 0;
+  static constexpr uint8_t kSerialAwaitingCard = 2;
 
   // Flash tool.
   FlashToolPaths FlashTool;
   uint8_t FlashToolState = 0;
-  uint8_t FlashStep = 0;
+  static constexpr uint8_t kToolNotStarted = 0;  // also FlashOutcome's "none seen"
+  static constexpr uint8_t kToolRunning = 1;     // StepFlashTool runs each tick
+  static constexpr uint8_t kToolProgrammed = 2;  // the final message was answered
+  static constexpr uint8_t kToolFailed = 3;      // the error window was closed
+  uint8_t FlashStep = 0;  // the steps are listed in flashtool/step_flash_tool.cpp
+  static constexpr uint8_t kFlashFindTool = 0;
+  static constexpr uint8_t kFlashPressProgram = 1;
+  static constexpr uint8_t kFlashTerminateReads = 2;
+  static constexpr uint8_t kFlashAwaitResult = 3;
+  static constexpr uint8_t kFlashAnswerFinal = 4;
+  static constexpr uint8_t kFlashCloseError = 5;
+  static constexpr uint8_t kFlashCloseTool = 6;
   WindowHandle ToolWindow = kNoWindow;
   WindowHandle ProgressWindow = kNoWindow;
   WindowHandle MessageWindow = kNoWindow;
-  uint8_t FlashOutcome = 0;
+  uint8_t FlashOutcome = 0;  // kToolNotStarted, kToolProgrammed or kToolFailed
   WindowHandle FoundWindow = kNoWindow;
 
   // The selected configuration's row (row 0, the header, when none).

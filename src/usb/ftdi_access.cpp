@@ -6,7 +6,7 @@
 
 #include "diag/diag_log.h"
 #include "platform/clock.h"
-#include "usb/eeprom_limits.h"
+#include "platform/eeprom_limits.h"
 #include "usb/program_data.h"
 
 using namespace d2xx;

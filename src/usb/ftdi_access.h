@@ -1,7 +1,7 @@
 // The USB port over the FTDI driver.
 #pragma once
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 #include "usb/usb_access.h"
 
 class FTDIAccess : public USBAccess {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 constexpr int kProgramDataImageSize = 160;
 // A text field holds a pointer, which has no meaning outside the process

@@ -27,8 +27,6 @@ class USBAccess {
   virtual bool CheckRecovered(const char* stepText) = 0;
   virtual void ResetChip() {}
   virtual bool SetPort(int baud, int dataBits, int stopBits, int parity);
-  // Defined by the base only; nothing in the station calls it.
-  virtual bool Idle() { return true; }
   virtual bool Write(const uint8_t* bytes, int length) = 0;
   virtual int Read(uint8_t* buffer, int capacity) = 0;
 

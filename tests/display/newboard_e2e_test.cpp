@@ -37,7 +37,7 @@
 #include "platform/ini_file_access.h"
 #include "platform/linux/atspi_window_automation.h"
 #include "sim/sim_world.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/station.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include "platform/linux/file_registry.h"
 #endif
 #include "serial/serial_text.h"
-#include "sim_bench.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ namespace {
 constexpr int32_t kNextSerial = 5;
 
 // Enquiries 110 (switches) the board has received.
-int SwitchEnquiries(SimBench& b) {
+int SwitchEnquiries(WindowBench& b) {
   int n = 0;
   for (const BoardSimulator::Frame& f : b.World().Board.Received) {
     n += f.code == link_code::Enquiry && f.value == link_code::Switches ? 1 : 0;
@@ -56,7 +56,7 @@ class E2eRetestTest : public QObject {
  private:
   // The board has passed: the verdict, the number in the file, the
   // registry, both panels, and the green LED; then Next starts again.
-  static void CheckPassedAndNext(SimBench& b, const std::string& serialBefore,
+  static void CheckPassedAndNext(WindowBench& b, const std::string& serialBefore,
                                  const QString& partNumber) {
     TPassedForm* passed = b.windows->PassedForm();
     QVERIFY(b.StepUntil([passed] { return passed->isVisible(); }));
@@ -110,7 +110,7 @@ class E2eRetestTest : public QObject {
   void fullBoardPassesTheRetestAndIsNumbered() {
     QFETCH(QString, partNumber);
     QFETCH(QString, panelTick);
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     QCOMPARE(b.Text("LastSerNo"), QString("None"));  // a fresh registry
     if (!panelTick.isEmpty()) b.ClickPanel(qPrintable(panelTick));
@@ -122,7 +122,7 @@ class E2eRetestTest : public QObject {
   }
 
   void liteBoardPassesTheSwitchCheckWithThePanelsSwitches() {
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     b.ClickPanel("LiteCheck");
     QCOMPARE(b.World().Board.Values.Checksum, -2);
@@ -159,7 +159,7 @@ class E2eRetestTest : public QObject {
   }
 
   void boardWithoutHopperFailsAndTheFailedWindowReturnsToTheFirstRow() {
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     b.ClickPanel("NoHopperCheck");
     QCOMPARE(b.World().Board.Values.DispenserCount, 0);

@@ -16,7 +16,7 @@
 
 #include "gui/main_form.h"
 #include "gui/station_windows.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "platform/sim/memory_ini_files.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"

@@ -10,7 +10,7 @@
 #include "gui/passed_form.h"
 #include "gui/reject_form.h"
 #include "gui_station.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 
 class MainWindowTest : public QObject {
   Q_OBJECT

@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "gui_station.h"
-#include "platform/sim/sim_flash_tool.h"
-#include "station/engine.h"
+#include "support/sim_flash_tool.h"
+#include "sequence/engine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "recording/station_records.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
-#include "sim_bench.h"
+#include "window_bench.h"
 
 namespace {
 QBarSet* BarSet(TRecordsForm& form, const char* chart, const char* set) {
@@ -33,7 +33,7 @@ class RecordsWindowTest : public QObject {
 
  private slots:
   void runsThroughTheWindowsAreRecordedAndCharted() {
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     const std::string path = b.dir.File("records.sqlite3");
     std::string error;

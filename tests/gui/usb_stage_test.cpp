@@ -4,8 +4,8 @@
 // does not fit the chosen variant's power arrangement, fails the board.
 #include <QTimer>
 
-#include "sim_bench.h"
-#include "station/engine.h"
+#include "window_bench.h"
+#include "sequence/engine.h"
 #include "station/station.h"
 
 namespace {
@@ -71,7 +71,7 @@ class UsbStageTest : public QObject {
     // has closed its unit.
     bool wrote = false;
     QString titleAtFirstWrite;
-    SimBench b;
+    WindowBench b;
     QVERIFY(!b.failure);
     SimWorld& world = b.World();
     world.Unit.ChipType = chipType;

@@ -9,7 +9,7 @@
 
 #include "loaded_library.h"
 #include "platform/d2xx_loader/d2xx_library.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "support/sim_bench.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/device_nodes.h"
 #include "platform/sim/sim_ft_bus.h"
 #include "sim/sim_board_api.h"
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 class SimBench;
 

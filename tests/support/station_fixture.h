@@ -7,13 +7,14 @@
 
 #include "link/usb_surla.h"
 #include "platform/platform.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/station.h"
 #include "support/fake_view.h"
+#include "support/unprovided_services.h"
 
 struct StationFixture {
   SimClock clock;
@@ -21,6 +22,10 @@ struct StationFixture {
   MemorySharedMemory sharedMemory;
   AbsentFtDriver absentDriver;
   UnmanagedDeviceNodes unmanagedNodes;
+  // Services a test does not set fail it by name when the station uses them.
+  UnprovidedIniFiles unprovidedIniFiles;
+  UnprovidedExclusiveFiles unprovidedExclusiveFiles;
+  UnprovidedWindowAutomation unprovidedWindows;
   FakeView view;
   Platform platform;
   std::unique_ptr<Station> station;
@@ -31,6 +36,9 @@ struct StationFixture {
     platform.sharedMemory = &sharedMemory;
     platform.ftDriver = &absentDriver;
     platform.deviceNodes = &unmanagedNodes;
+    platform.iniFiles = &unprovidedIniFiles;
+    platform.exclusiveFiles = &unprovidedExclusiveFiles;
+    platform.windows = &unprovidedWindows;
   }
 
   // Builds the station and puts the engine on its first row.

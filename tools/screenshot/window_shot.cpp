@@ -7,12 +7,12 @@
 
 #include "gui/main_form.h"
 #include "gui/station_windows.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
 #include "station/product_config_loader.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 #include "station/station.h"
 
 int main(int argc, char** argv) {

@@ -28,7 +28,7 @@
 #include "platform/sim/sim_clock.h"
 #include "sim/sim_world.h"
 #include "station/product_config_loader.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 #include "station/station.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_flash_tool.h"
+#include "support/sim_flash_tool.h"
 #include "sim/sim_world.h"
 #include "system_backends.h"
 

@@ -4,10 +4,10 @@
 #include "scenario.h"
 #include "script_run.h"
 #include "serial/serial_overrides.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/product_config_loader.h"
 #include "station/report_failure.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 #include "station/station.h"
 #include "transcript.h"
 

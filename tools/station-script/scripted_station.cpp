@@ -6,9 +6,9 @@
 #include "recording/station_records.h"
 #endif
 #include "script_view.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/report_failure.h"
-#include "station/startup.h"
+#include "sequence/startup.h"
 #include "station/station.h"
 #include "transcript.h"
 
@@ -114,7 +114,7 @@ void ScriptedStation::Click(const std::function<void(Station&)>& handler) {
   if (runButtonsShown && !view_.RunButtonsVisible()) {
     BoardRun run;
     run.number = static_cast<int>(runs_.size()) + 1;
-    run.retest = station_->RetestMode == 1;
+    run.retest = station_->RetestMode == Station::kRetestTable;
     runs_.push_back(run);
     openRun_ = static_cast<int>(runs_.size()) - 1;
     transcript_.Add("board run", "board " + std::to_string(run.number) + " starts (" +

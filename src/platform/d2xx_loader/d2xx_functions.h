@@ -1,10 +1,10 @@
 // The driver library's C entry points, written from our own declarations
-// in usb/d2xx.h: one list of name, parameters and argument names that the
+// in platform/ft_driver.h: one list of name, parameters and argument names that the
 // run-time loader resolves and forwards, and that a library standing in
 // for the driver exports (so its signatures are checked against ours).
 #pragma once
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 // The driver's calling convention: stdcall on 32-bit Windows, the
 // platform's C convention elsewhere.
@@ -54,7 +54,9 @@
 
 // The pointer type of each entry point: d2xx_fn::FT_Open and so on.
 namespace d2xx_fn {
-#define D2XX_POINTER_TYPE(name, params, args) using name = d2xx::FT_STATUS(D2XX_API*) params;
+// params is a whole parenthesised parameter list, so it cannot be wrapped.
+#define D2XX_POINTER_TYPE(name, params, args) \
+  using name = d2xx::FT_STATUS(D2XX_API*) params;  // NOLINT(bugprone-macro-parentheses)
 D2XX_FUNCTIONS(D2XX_POINTER_TYPE)
 #undef D2XX_POINTER_TYPE
 }  // namespace d2xx_fn

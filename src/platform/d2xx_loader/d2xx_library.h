@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/d2xx_loader/d2xx_functions.h"
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 class D2xxLibrary : public FtDriver {
  public:

@@ -65,6 +65,7 @@ class DeviceList {
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<libusb_device*> units;
+    units.reserve(found.size());
     for (const auto& entry : found) units.push_back(entry.second);
     return units;
   }

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 class LibftdiDriver : public FtDriver {
  public:

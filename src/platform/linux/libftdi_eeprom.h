@@ -6,7 +6,7 @@
 #include <ftdi.h>
 
 #include "platform/linux/libftdi_mapping.h"
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 // ftdi_eeprom_initdefaults with the plan's strings, every value of the
 // plan, then ftdi_eeprom_build. FT_OK, or the driver status of the first

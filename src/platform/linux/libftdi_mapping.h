@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 namespace libftdi_map {
 

@@ -93,7 +93,8 @@ NodeFind SysfsDeviceNodes::Find(int vendorId, int productId) {
   // Interfaces (1-1:1.0) have no ids of their own and drop out here.
   std::string descriptorFailure;
   for (const std::string& name : names) {
-    const std::string node = folder + "/" + name;
+    std::string node = folder;
+    node.append(1, '/').append(name);
     int vendor = 0;
     int product = 0;
     if (!ReadNumber(node + "/idVendor", 16, &vendor) ||

@@ -6,7 +6,8 @@
 
 #include <string>
 
-typedef struct _XDisplay Display;
+// Xlib's own name for its display, declared here to keep Xlib out of the header.
+typedef struct _XDisplay Display;  // NOLINT(bugprone-reserved-identifier)
 
 class X11WindowCloser {
  public:

@@ -36,14 +36,6 @@ std::string SimDesktop::Text(WindowHandle window) const {
   return w ? w->text : std::string();
 }
 
-int SimDesktop::CountTopLevel(const std::string& text) const {
-  int n = 0;
-  for (const auto& [h, w] : windows_) {
-    if (w.parent == kNoWindow && w.text == text) ++n;
-  }
-  return n;
-}
-
 const SimDesktop::Window* SimDesktop::Find(WindowHandle window) const {
   auto it = windows_.find(window);
   return it == windows_.end() ? nullptr : &it->second;

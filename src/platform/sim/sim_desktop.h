@@ -29,8 +29,6 @@ class SimDesktop : public WindowAutomation {
 
   bool Exists(WindowHandle window) const;
   std::string Text(WindowHandle window) const;
-  // Live top-level windows whose text is exactly text.
-  int CountTopLevel(const std::string& text) const;
 
   // WindowAutomation
   void EnumTopLevel(const Visitor& visit) override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "usb/eeprom_limits.h"
+#include "platform/eeprom_limits.h"
 
 using namespace d2xx;
 
@@ -112,12 +112,6 @@ void SimFtBus::FailNext(FtCall call, FT_STATUS status, int times, int skip) {
 
 void SimFtBus::ClearFaults() { faults_ = {}; }
 
-int SimFtBus::TotalCalls() const {
-  int total = 0;
-  for (int n : calls_) total += n;
-  return total;
-}
-
 bool SimFtBus::Injected(FtCall call, FT_STATUS* status) {
   ++calls_[static_cast<int>(call)];
   if (OnCall) OnCall(call);
@@ -191,6 +185,8 @@ FT_STATUS SimFtBus::FT_GetDeviceInfoList(FT_DEVICE_LIST_INFO_NODE* list, DWORD* 
     node.LocId = unit->LocId;
     CopyText(node.SerialNumber, sizeof node.SerialNumber, unit->SerialNumber);
     CopyText(node.Description, sizeof node.Description, unit->Description);
+    // Handles are the bus's own numbers, never dereferenced.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     node.ftHandle = reinterpret_cast<FT_HANDLE>(unit->open_handle_);
   }
   *count = n;
@@ -209,7 +205,7 @@ FT_STATUS SimFtBus::FT_Open(int index, FT_HANDLE* handle) {
   const uintptr_t id = next_handle_++;
   handles_[id] = OpenRecord{&unit, unit.generation_};
   unit.open_handle_ = id;
-  *handle = reinterpret_cast<FT_HANDLE>(id);
+  *handle = reinterpret_cast<FT_HANDLE>(id);  // NOLINT(performance-no-int-to-ptr)
   return FT_OK;
 }
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 enum class FtCall {
   CreateDeviceInfoList,
@@ -147,7 +147,6 @@ class SimFtBus : public FtDriver {
   void FailNext(FtCall call, d2xx::FT_STATUS status, int times = 1, int skip = 0);
   void ClearFaults();
   int Calls(FtCall call) const { return calls_[static_cast<int>(call)]; }
-  int TotalCalls() const;
   // Runs at the start of every driver call, before faults apply.
   std::function<void(FtCall)> OnCall;
 

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "usb/hardware_id.h"
-#include "usb/setup_error_text.h"
+#include "platform/windows/hardware_id.h"
+#include "platform/windows/setup_error_text.h"
 
 namespace {
 constexpr DWORD kHardwareIdBufferBytes = 2047;

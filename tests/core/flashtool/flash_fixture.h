@@ -5,7 +5,7 @@
 
 #include "platform/sim/memory_ini_files.h"
 #include "platform/sim/sim_desktop.h"
-#include "platform/sim/sim_flash_tool.h"
+#include "support/sim_flash_tool.h"
 #include "flashtool/step_flash_tool.h"
 #include "support/station_fixture.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "flash_fixture.h"
-#include "stages/stage_actions.h"
+#include "flashtool/flash_tool_stages.h"
 #include "station/report_failure.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "diag/diag_log.h"
 #include "link/usb_surla.h"
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 #include "platform/sim/sim_clock.h"
 #include "usb/usb_access.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "station/startup.h"
+#include "sequence/startup.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/product_config_loader.h"
 #include "station/read_csv.h"
 #include "support/station_fixture.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "usb/eeprom_limits.h"
+#include "platform/eeprom_limits.h"
 #include "usb/program_data.h"
 
 namespace {

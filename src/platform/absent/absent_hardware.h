@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/device_nodes.h"
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 class AbsentFtDriver : public FtDriver {
  public:

@@ -1,4 +1,4 @@
-#include "usb/hardware_id.h"
+#include "platform/windows/hardware_id.h"
 
 namespace {
 constexpr std::u16string_view kUsbPrefix = u"USB\\Vid_";

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "stages/stage_actions.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/report_failure.h"
 #include "support/station_fixture.h"
 

@@ -1,11 +1,11 @@
-#include "station/startup.h"
+#include "sequence/startup.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "support/station_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,10 +1,33 @@
-#include "station/engine.h"
+#include "sequence/engine.h"
 
+#include "flashtool/flash_tool_stages.h"
 #include "flashtool/step_flash_tool.h"
+#include "serial/serial_stage.h"
 #include "stages/stage_actions.h"
 #include "station/run_observer.h"
 #include "station/station.h"
 #include "station/station_view.h"
+
+namespace {
+// Rows both tables share, defined once.
+constexpr StageEntry kProgramUsbRow = {"Program the USB Interface", "Programming the Serial EEPROM",
+                                       ProgramUsbInterface};
+constexpr StageEntry kStartAndTestRow = {
+    "Start && test the board", "Checking that the USB interface / board is functioning ...",
+    StartAndTestBoard};
+constexpr StageEntry kSelfTestRow = {"Reset && selftest the board", "Running board Self Test ...",
+                                     ResetAndSelfTest};
+constexpr StageEntry kCheckLinkRow = {"Check the link", "Checking the USB link for errors ...",
+                                      CheckLink};
+constexpr StageEntry kCheckCcTalkRow = {
+    "Check the board", "Checking that the cctalk interface is functioning ...", CheckCcTalk};
+constexpr StageEntry kCheckMeterRow = {
+    "Check the board", "Checking that the meter interface is functioning ...", CheckMeter};
+constexpr StageEntry kSetSerialRow = {"Set Serial Numner",
+                                      "Setting the correct serial number in the Dornick ...",
+                                      SetSerialNumberStage};
+constexpr StageEntry kFinishUpRow = {"Finishing up", "Analysing any error ...", FinishUp};
+}  // namespace
 
 // clang-format off
 const StageEntry NewBoardSequence[kNewBoardRows] = {
@@ -20,30 +43,14 @@ const StageEntry NewBoardSequence[kNewBoardRows] = {
     {"Start && test the board",
      "1. Remove the programming lead.\r\n2. Check that the red LED starts flashing.\r\n   and then click Next at the bottom left of this window.",
      nullptr},
-    {"Program the USB Interface",
-     "Programming the Serial EEPROM",
-     ProgramUsbInterface},
-    {"Start && test the board",
-     "Checking that the USB interface / board is functioning ...",
-     StartAndTestBoard},
-    {"Reset && selftest the board",
-     "Running board Self Test ...",
-     ResetAndSelfTest},
-    {"Check the link",
-     "Checking the USB link for errors ...",
-     CheckLink},
-    {"Check the board",
-     "Checking that the cctalk interface is functioning ...",
-     CheckCcTalk},
-    {"Check the board",
-     "Checking that the meter interface is functioning ...",
-     CheckMeter},
-    {"Set Serial Numner",
-     "Setting the correct serial number in the Dornick ...",
-     SetSerialNumberStage},
-    {"Finishing up",
-     "Analysing any error ...",
-     FinishUp},
+    kProgramUsbRow,
+    kStartAndTestRow,
+    kSelfTestRow,
+    kCheckLinkRow,
+    kCheckCcTalkRow,
+    kCheckMeterRow,
+    kSetSerialRow,
+    kFinishUpRow,
     {nullptr,
      "1. Check the green LED is now flashing.\r\n2. Remove all leads from the programmed and tested Dornick Board.\r\n\r\n   When you are ready to do the next board click Next",
      nullptr},
@@ -53,33 +60,17 @@ const StageEntry RetestSequence[kRetestRows] = {
     {"Testing an already programmed (or repaired) Dornick Board",
      "1. Check the part number at the top right is correct\r\n2. Check the serial number is correct\r\n3. Plug the power lead onto the Dornick board and check the red LED flashes.\r\n4. Plug the USB lead into the socket on the edge of the Dornick board.\r\n5. Plug the RS232, MDB, Input/output, cctalk and meter leads into the board.\r\n6. Click Test at the bottom of this window.\r\n\r\n   To switch to programming Dornicks\r\n        click Program at the bottom of the window",
      IdleStage},
-    {"Program the USB Interface",
-     "Programming the Serial EEPROM",
-     ProgramUsbInterface},
-    {"Start && test the board",
-     "Checking that the USB interface / board is functioning ...",
-     StartAndTestBoard},
-    {"Reset && selftest the board",
-     "Running board Self Test ...",
-     ResetAndSelfTest},
-    {"Check the link",
-     "Checking the USB link for errors ...",
-     CheckLink},
-    {"Check the board",
-     "Checking that the cctalk interface is functioning ...",
-     CheckCcTalk},
-    {"Check the board",
-     "Checking that the meter interface is functioning ...",
-     CheckMeter},
+    kProgramUsbRow,
+    kStartAndTestRow,
+    kSelfTestRow,
+    kCheckLinkRow,
+    kCheckCcTalkRow,
+    kCheckMeterRow,
     {"Manual switch check",
      "Overwritten by function ...",
      ManualSwitchCheck},
-    {"Set Serial Numner",
-     "Setting the correct serial number in the Dornick ...",
-     SetSerialNumberStage},
-    {"Finishing up",
-     "Analysing any error ...",
-     FinishUp},
+    kSetSerialRow,
+    kFinishUpRow,
     {nullptr,
      "*** Check the green LED is now flashing. ***\r\n\r\n    Then remove all leads from the programmed and tested Dornick Board.\r\n\r\n    When you are ready to do the next board click Next",
      nullptr},
@@ -98,7 +89,7 @@ void ShowCurrentStage(Station& s) {
 }
 
 void EngineStart(Station& s) {
-  s.RetestMode = 0;
+  s.RetestMode = Station::kNewBoardTable;
   s.CurrentStage = &NewBoardSequence[0];
   s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
   s.NextPressed = 0;
@@ -118,7 +109,7 @@ void MoveOn(Station& s) {
   const StageEntry* next = s.CurrentStage + 1;
   if (s.CurrentStage == s.LastStage) {
     s.view.SetRunButtonsVisible(true);
-    if (s.RetestMode == 0) {
+    if (s.RetestMode == Station::kNewBoardTable) {
       next = &NewBoardSequence[0];
       s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
       s.view.Focus(MainButton::NewButton);
@@ -165,7 +156,7 @@ void RunButtonClick(Station& s, uint8_t mode) {
 }  // namespace
 
 void ActionTimerTimer(Station& s) {
-  if (s.FlashToolState == 1) StepFlashTool(s);
+  if (s.FlashToolState == Station::kToolRunning) StepFlashTool(s);
   bool done = false;
   if (s.CurrentStage->Action) done = s.CurrentStage->Action(s);
   if (done || s.NextPressed) {
@@ -182,12 +173,13 @@ void NextButtonClick(Station& s) {
   if (s.CurrentStage->Action) return;
   s.NextPressed = 1;
 }
-void NewButtonClick(Station& s) { RunButtonClick(s, 0); }
-void RetestButtonClick(Station& s) { RunButtonClick(s, 1); }
+void NewButtonClick(Station& s) { RunButtonClick(s, Station::kNewBoardTable); }
+void RetestButtonClick(Station& s) { RunButtonClick(s, Station::kRetestTable); }
 
 bool EngineIdle(const Station& s) {
-  const StageEntry* welcome = s.RetestMode == 0 ? &NewBoardSequence[0] : &RetestSequence[0];
-  return s.CurrentStage == welcome && !s.NextPressed && s.FlashToolState != 1;
+  const StageEntry* welcome =
+      s.RetestMode == Station::kNewBoardTable ? &NewBoardSequence[0] : &RetestSequence[0];
+  return s.CurrentStage == welcome && !s.NextPressed && s.FlashToolState != Station::kToolRunning;
 }
 
 void BeginBoardRun(Station& s) {

@@ -10,9 +10,9 @@ bool ProgramUsbInterface(Station& s) {
   s.BoardStatus.CardSelfTest = 0;
   s.BoardStatus.CardSerialNumber = kSerialNotReported;
   s.BoardStatus.ReplySeen = 0;
-  s.StartStep = 0;
-  s.SwitchStep = 0;
-  s.SerialStep = 0;
+  s.StartStep = Station::kStartAwaitingSerial;
+  s.SwitchStep = Station::kSwitchNotAsked;
+  s.SerialStep = Station::kSerialNotAssigned;
 
   s.Diag.DiagLogEnabled = true;
 

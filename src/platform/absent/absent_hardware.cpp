@@ -1,4 +1,4 @@
-#include "platform/sim/absent_hardware.h"
+#include "platform/absent/absent_hardware.h"
 
 using namespace d2xx;
 

@@ -83,9 +83,9 @@ class FailedWindowCloser : public QObject {
   TRejectForm& failed_;
 };
 
-class SimBench {
+class WindowBench {
  public:
-  SimBench() {
+  WindowBench() {
     std::filesystem::copy(DemoDirectory(), dir.File("data"));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
 #ifdef _WIN32
@@ -114,7 +114,7 @@ class SimBench {
     panel->ShowBeside(&Main());
   }
   // The station's port closes its unit: the windows go before the bench.
-  ~SimBench() {
+  ~WindowBench() {
     failedCloser.reset();
     panel.reset();
     windows.reset();

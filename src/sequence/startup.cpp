@@ -1,11 +1,11 @@
-#include "station/startup.h"
+#include "sequence/startup.h"
 
 #include <sys/stat.h>
 
 #include "platform/registry.h"
 #include "platform/shared_memory.h"
 #include "station/data_paths.h"
-#include "station/engine.h"
+#include "sequence/engine.h"
 #include "station/product_config_loader.h"
 #include "station/read_csv.h"
 #include "station/station.h"

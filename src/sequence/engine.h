@@ -10,6 +10,9 @@ constexpr int kRetestRows = 11;
 extern const StageEntry NewBoardSequence[kNewBoardRows];
 extern const StageEntry RetestSequence[kRetestRows];
 
+// The welcome rows' action: waits for a run button, never done itself.
+bool IdleStage(Station& s);
+
 // Start-up position: row 0 of NewBoardSequence, its row 12 the last.
 void EngineStart(Station& s);
 // One 100 ms tick of the action timer.

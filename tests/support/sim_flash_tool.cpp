@@ -1,4 +1,4 @@
-#include "platform/sim/sim_flash_tool.h"
+#include "support/sim_flash_tool.h"
 
 #include "flashtool/flash_tool_texts.h"
 

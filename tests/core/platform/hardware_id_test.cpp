@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "usb/hardware_id.h"
-#include "usb/setup_error_text.h"
+#include "platform/windows/hardware_id.h"
+#include "platform/windows/setup_error_text.h"
 
 namespace {
 

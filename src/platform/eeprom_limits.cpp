@@ -1,9 +1,9 @@
-#include "usb/eeprom_limits.h"
+#include "platform/eeprom_limits.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "usb/d2xx.h"
+#include "platform/ft_driver.h"
 
 namespace {
 // Manufacturer 32, manufacturer id 16, description 64 and serial number 16
