@@ -35,10 +35,10 @@ RunRecord TypicalRun() {
   r.SoftwareVersion = "3.1.0.12";
   r.SelfTest = r.ApplicationId = 1;
   r.FramesSent = r.FramesEchoed = 20500;
-  for (const char* title : {"Program the USB Interface", "Start & test the board",
-                            "Reset & selftest the board", "Check the link", "Check the board",
-                            "Check the board", "Manual switch check", "Set Serial Numner",
-                            "Finishing up"}) {
+  for (const char* title :
+       {"Program the USB Interface", "Start & test the board", "Reset & selftest the board",
+        "Check the link", "Check the board", "Check the board", "Manual switch check",
+        "Set Serial Numner", "Finishing up"}) {
     r.Stages.push_back({title, 300});
   }
   for (int i = 0; i < 60; ++i) r.Log.push_back("USB Checked to " + std::to_string(i * 500));
@@ -47,8 +47,8 @@ RunRecord TypicalRun() {
 }
 
 std::string BenchFolder() {
-  const std::string folder = (std::filesystem::temp_directory_path() / "station-records-bench")
-                                 .string();
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / "station-records-bench").string();
   std::filesystem::create_directories(folder);
   return folder;
 }
@@ -131,11 +131,11 @@ bool FillMillion(SqlDb& db, benchmark::State& state) {
           Filled(kValues, "to_char(date '2026-01-01' + (x * 365 / 1000000), 'YYYY-MM-DD')") +
           " FROM generate_series(1, 1000000) AS g(x)";
   } else {
-    sql = std::string("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c"
-                      " WHERE x < 1000000) ") +
+    sql = std::string(
+              "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c"
+              " WHERE x < 1000000) ") +
           kColumns + "SELECT " +
-          Filled(kValues, "date('2026-01-01', '+' || (x * 365 / 1000000) || ' days')") +
-          " FROM c";
+          Filled(kValues, "date('2026-01-01', '+' || (x * 365 / 1000000) || ' days')") + " FROM c";
   }
   // As a server's autovacuum would leave it (index-only scans need the
   // visibility map), and with fresh statistics in both.

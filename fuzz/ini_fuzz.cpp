@@ -35,8 +35,8 @@ void Names(const std::string& content, std::vector<std::string>* sections,
     if (end == std::string::npos) end = content.size();
     const std::string line = Trim(content.substr(at, end - at));
     if (!line.empty() && line[0] == '[') {
-      sections->push_back(Trim(line.substr(1, line.find(']') == line.npos ? line.npos
-                                                                          : line.find(']') - 1)));
+      sections->push_back(
+          Trim(line.substr(1, line.find(']') == line.npos ? line.npos : line.find(']') - 1)));
     } else if (line.find('=') != line.npos) {
       keys->push_back(Trim(line.substr(0, line.find('='))));
     }
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!out) {
     // Refused only for names or a value that cannot stand on one line as given.
     FUZZ_REQUIRE(!OnOneLine(section) || !OnOneLine(key) || !OnOneLine(value) || key.empty() ||
-                 Trim(key) != key || Trim(section) != section ||
-                 key.find('=') != key.npos || key[0] == '[' || key[0] == ';' || key[0] == '#' ||
+                 Trim(key) != key || Trim(section) != section || key.find('=') != key.npos ||
+                 key[0] == '[' || key[0] == ';' || key[0] == '#' ||
                  section.find(']') != section.npos);
     return 0;
   }

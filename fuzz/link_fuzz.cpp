@@ -35,8 +35,8 @@ class FuzzPort : public USBAccess {
     if (at_ >= size_) return 0;
     const uint8_t chunk = data_[at_++];
     if (chunk == 0xFF) return -1;
-    const size_t n = std::min({static_cast<size_t>(chunk), static_cast<size_t>(capacity),
-                               size_ - at_});
+    const size_t n =
+        std::min({static_cast<size_t>(chunk), static_cast<size_t>(capacity), size_ - at_});
     std::copy(data_ + at_, data_ + at_ + n, buffer);
     delivered.insert(delivered.end(), data_ + at_, data_ + at_ + n);
     at_ += n;
@@ -69,9 +69,9 @@ std::vector<Frame> FramesIn(const std::vector<uint8_t>& bytes) {
     f[n++] = b;
     if (n < 6) continue;
     n = 0;
-    frames.push_back({static_cast<uint16_t>(f[0] | f[1] << 8),
-                      static_cast<uint32_t>(f[2] | f[3] << 8 | f[4] << 16) |
-                          static_cast<uint32_t>(f[5]) << 24});
+    frames.push_back(
+        {static_cast<uint16_t>(f[0] | f[1] << 8),
+         static_cast<uint32_t>(f[2] | f[3] << 8 | f[4] << 16) | static_cast<uint32_t>(f[5]) << 24});
   }
   return frames;
 }

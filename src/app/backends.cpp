@@ -6,8 +6,8 @@
 
 #include "app/hardware_backends.h"
 #include "flashtool/flash_tool_paths.h"
-#include "platform/ini_file_access.h"
 #include "platform/absent/absent_hardware.h"
+#include "platform/ini_file_access.h"
 #include "sim/sim_world.h"
 
 #ifdef _WIN32
@@ -86,8 +86,8 @@ std::unique_ptr<Backends> MakeBackends(BoardChoice board, const std::string& ven
       std::string why;
       HardwareChoice choice;
       choice.vendorLibrary = vendorLibrary;
-      auto hardware = MakeHardwareBackends(
-          [self](const std::string& text) { self->Log(text); }, &why, choice);
+      auto hardware =
+          MakeHardwareBackends([self](const std::string& text) { self->Log(text); }, &why, choice);
       if (hardware) {
         b->ftDriver = std::move(hardware->ftDriver);
         b->deviceNodes = std::move(hardware->deviceNodes);

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/device_nodes.h"
 #include "platform/exclusive_file.h"
+#include "platform/ft_driver.h"
 #include "platform/ini_files.h"
 #include "platform/platform.h"
 #include "platform/registry.h"
@@ -17,7 +18,6 @@
 #include "platform/window_automation.h"
 #include "station/command_line.h"
 #include "station/station.h"
-#include "platform/ft_driver.h"
 
 class SimWorld;
 

@@ -8,8 +8,7 @@
 #include "platform/linux/sysfs_device_nodes.h"
 #endif
 
-std::unique_ptr<HardwareBackends> MakeHardwareBackends(const HardwareLog& log,
-                                                       std::string* whyText,
+std::unique_ptr<HardwareBackends> MakeHardwareBackends(const HardwareLog& log, std::string* whyText,
                                                        const HardwareChoice& choice) {
   auto backends = std::make_unique<HardwareBackends>();
   const std::string path =

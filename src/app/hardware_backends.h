@@ -29,6 +29,5 @@ using HardwareLog = std::function<void(const std::string&)>;
 // and why, which also goes to log; log keeps receiving the device-node
 // backend's failure lines. Nothing only where no driver can serve (on
 // Windows without the vendor's library).
-std::unique_ptr<HardwareBackends> MakeHardwareBackends(const HardwareLog& log,
-                                                       std::string* whyText,
+std::unique_ptr<HardwareBackends> MakeHardwareBackends(const HardwareLog& log, std::string* whyText,
                                                        const HardwareChoice& choice = {});

@@ -20,9 +20,9 @@
 #include "gui/main_form.h"
 #include "gui/qt_text.h"
 #include "gui/station_windows.h"
+#include "sequence/startup.h"
 #include "sim/sim_world.h"
 #include "station/command_line.h"
-#include "sequence/startup.h"
 #include "station/station.h"
 
 int main(int argc, char** argv) {

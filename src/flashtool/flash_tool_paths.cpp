@@ -40,7 +40,8 @@ FlashToolPaths FlashToolPathsFrom(const EnvLookup& env) {
   // Beside the INI, wherever that is.
   paths.DefaultSettingsPath = DirectoryOf(paths.IniPath) + "/FLASHSimpleSettings.sfp";
 #endif
-  if (const char* settings = Value(env, "STATION_FLASH_SETTINGS")) paths.DefaultSettingsPath = settings;
+  if (const char* settings = Value(env, "STATION_FLASH_SETTINGS"))
+    paths.DefaultSettingsPath = settings;
   if (const char* program = Value(env, "STATION_FLASH_PROGRAM")) paths.ProgramPath = program;
   return paths;
 }

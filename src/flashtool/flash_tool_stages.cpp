@@ -63,8 +63,8 @@ bool StartFlashTool(Station& s) {
   }
   if (ClosingLeftoverTool(s)) return false;
   IniFiles& ini = *s.platform.iniFiles;
-  const std::string settings =
-      ini.ReadString(s.FlashTool.IniPath, kRecentSection, kRecentKey, s.FlashTool.DefaultSettingsPath);
+  const std::string settings = ini.ReadString(s.FlashTool.IniPath, kRecentSection, kRecentKey,
+                                              s.FlashTool.DefaultSettingsPath);
   // Started with a settings file it could not be given, the tool would
   // program whatever image that file named before.
   if (!ini.WriteString(settings, kSettingsSection, kImageKey, config.FirmwarePath)) {

@@ -17,11 +17,11 @@
 #include "gui/temp_serial_form.h"
 #include "gui/widget_place.h"
 #include "link/usb_surla.h"
-#include "serial/serial_overrides.h"
 #include "sequence/engine.h"
+#include "sequence/startup.h"
+#include "serial/serial_overrides.h"
 #include "station/product_config_loader.h"
 #include "station/report_failure.h"
-#include "sequence/startup.h"
 #include "station/station.h"
 
 namespace {
@@ -46,8 +46,8 @@ QLabel* MakePanel(QWidget* parent, const char* name, int left, int top) {
   return panel;
 }
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int left,
-                        int top, int width, int height) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, int left, int top,
+                        int width, int height) {
   auto* button = new QPushButton(text, parent);
   button->setObjectName(name);
   button->setAutoDefault(false);
@@ -311,9 +311,15 @@ void TMainForm::SetNextEnabled(bool enabled) {
 
 void TMainForm::Focus(MainButton button) {
   switch (button) {
-    case MainButton::NewButton: NewButton->setFocus(); break;
-    case MainButton::RetestButton: RetestButton->setFocus(); break;
-    case MainButton::NextButton: NextButton->setFocus(); break;
+    case MainButton::NewButton:
+      NewButton->setFocus();
+      break;
+    case MainButton::RetestButton:
+      RetestButton->setFocus();
+      break;
+    case MainButton::NextButton:
+      NextButton->setFocus();
+      break;
   }
 }
 

@@ -17,16 +17,45 @@ void OnBoardReply(BoardStatusRecord& s, DiagLog& diag, uint16_t code, uint32_t v
       return;
     case 0xE000:
       switch (index) {
-        case 100: s.ApplicationId = v; diag.DiagPrintf("Application %d\r\n", v); return;
-        case 101: s.CodeVersion = v; diag.DiagPrintf("Code Version %d\r\n", v); return;
-        case 102: s.CardSelfTest = v; diag.DiagPrintf("Card Self Test %d\r\n", v); return;
-        case 103: s.CardSerialNumber = v; diag.DiagPrintf("Serial Number %d\r\n", v); return;
-        case 104: s.AcceptorCount = v; diag.DiagPrintf("Acceptor Count %d\r\n", v); return;
-        case 105: s.DispenserCount = v; diag.DiagPrintf("Dispenser Count %d\r\n", v); return;
-        case 106: s.MeterStatus = v; diag.DiagPrintf("Meter Status %d\r\n", v); return;
-        case 109: s.Checksum = v; diag.DiagPrintf("Checksum %x\r\n", value); return;
-        case 110: s.Switches = v; diag.DiagPrintf("Switches %x\r\n", value); return;
-        default: diag.DiagPrintf("Invalid Enquiry Reply %x\r\n", index); return;
+        case 100:
+          s.ApplicationId = v;
+          diag.DiagPrintf("Application %d\r\n", v);
+          return;
+        case 101:
+          s.CodeVersion = v;
+          diag.DiagPrintf("Code Version %d\r\n", v);
+          return;
+        case 102:
+          s.CardSelfTest = v;
+          diag.DiagPrintf("Card Self Test %d\r\n", v);
+          return;
+        case 103:
+          s.CardSerialNumber = v;
+          diag.DiagPrintf("Serial Number %d\r\n", v);
+          return;
+        case 104:
+          s.AcceptorCount = v;
+          diag.DiagPrintf("Acceptor Count %d\r\n", v);
+          return;
+        case 105:
+          s.DispenserCount = v;
+          diag.DiagPrintf("Dispenser Count %d\r\n", v);
+          return;
+        case 106:
+          s.MeterStatus = v;
+          diag.DiagPrintf("Meter Status %d\r\n", v);
+          return;
+        case 109:
+          s.Checksum = v;
+          diag.DiagPrintf("Checksum %x\r\n", value);
+          return;
+        case 110:
+          s.Switches = v;
+          diag.DiagPrintf("Switches %x\r\n", value);
+          return;
+        default:
+          diag.DiagPrintf("Invalid Enquiry Reply %x\r\n", index);
+          return;
       }
     case 0xE001:
       if (code == link_code::LinkCheck || code == link_code::LinkCheckLast) {

@@ -10,7 +10,8 @@ void USBSurla::QueueFrame(uint16_t code, uint32_t value) {
   if (FrameTrace) diag_.DiagPrintf(" -->%04x %08x", code, value);
   transmit_[fill_++] = static_cast<uint8_t>(code);
   transmit_[fill_++] = static_cast<uint8_t>(code >> 8);
-  for (int shift = 0; shift < 32; shift += 8) transmit_[fill_++] = static_cast<uint8_t>(value >> shift);
+  for (int shift = 0; shift < 32; shift += 8)
+    transmit_[fill_++] = static_cast<uint8_t>(value >> shift);
   if (fill_ >= kTransmitSize) {
     diag_.DiagPrintf(" ******   Buffer overflow ******");
     Flush();

@@ -8,11 +8,11 @@
 #include <string>
 
 struct EepromTextLimits {
-  int Manufacturer;      // characters
+  int Manufacturer;  // characters
   int ManufacturerId;
   int Description;
   int SerialNumber;
-  int SharedTotal;       // manufacturer + description + serial number
+  int SharedTotal;  // manufacturer + description + serial number
 };
 
 // The limits of one chip type (the driver's device type number); types

@@ -59,7 +59,7 @@ constexpr ULONG FT_PURGE_TX = 2;
 struct FT_DEVICE_LIST_INFO_NODE {
   ULONG Flags;  // bit 0: open elsewhere
   ULONG Type;
-  ULONG ID;     // vendor id << 16 | product id
+  ULONG ID;  // vendor id << 16 | product id
   DWORD LocId;
   char SerialNumber[16];
   char Description[64];
@@ -154,8 +154,8 @@ class FtDriver {
   virtual FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, UCHAR ms) = 0;
   virtual FT_STATUS FT_ResetDevice(FT_HANDLE handle) = 0;
   virtual FT_STATUS FT_SetBaudRate(FT_HANDLE handle, ULONG baud) = 0;
-  virtual FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, UCHAR wordLength,
-                                              UCHAR stopBits, UCHAR parity) = 0;
+  virtual FT_STATUS FT_SetDataCharacteristics(FT_HANDLE handle, UCHAR wordLength, UCHAR stopBits,
+                                              UCHAR parity) = 0;
   virtual FT_STATUS FT_SetFlowControl(FT_HANDLE handle, USHORT flow, UCHAR xon, UCHAR xoff) = 0;
   virtual FT_STATUS FT_SetChars(FT_HANDLE handle, UCHAR event, UCHAR eventEnable, UCHAR error,
                                 UCHAR errorEnable) = 0;

@@ -5,10 +5,10 @@
 #include <string>
 
 enum class RegistryRead {
-  Ok,           // value read as a string
-  KeyMissing,   // the key does not open
-  ValueMissing, // key opens, no such value
-  NotString,    // value exists but holds no string
+  Ok,            // value read as a string
+  KeyMissing,    // the key does not open
+  ValueMissing,  // key opens, no such value
+  NotString,     // value exists but holds no string
 };
 
 class Registry {

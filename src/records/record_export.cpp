@@ -15,11 +15,21 @@ std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           char escape[8];
@@ -52,14 +62,29 @@ void WriteCsv(const RunRecord& r, std::ostream& out) {
   std::string stages;
   for (const auto& st : r.Stages)
     stages += (stages.empty() ? "" : ";") + st.Title + "=" + std::to_string(st.DurationMs);
-  const std::string fields[] = {r.Id, std::to_string(r.Revision), r.Station, r.ProgramVersion,
-                                r.StartedAt, r.EndedAt, r.Sequence, r.PartNumber, r.HardwareType,
-                                r.ChipSerial, OptionalNumber(r.SerialFound),
-                                OptionalNumber(r.SerialWritten), OptionalNumber(r.SerialNo()),
-                                r.SoftwareVersion, std::to_string(r.ApplicationId),
-                                std::to_string(r.SelfTest), std::to_string(r.FramesSent),
-                                std::to_string(r.FramesEchoed), std::to_string(r.FramesInError),
-                                r.Verdict, r.FailureReason, r.FailureReport, stages};
+  const std::string fields[] = {r.Id,
+                                std::to_string(r.Revision),
+                                r.Station,
+                                r.ProgramVersion,
+                                r.StartedAt,
+                                r.EndedAt,
+                                r.Sequence,
+                                r.PartNumber,
+                                r.HardwareType,
+                                r.ChipSerial,
+                                OptionalNumber(r.SerialFound),
+                                OptionalNumber(r.SerialWritten),
+                                OptionalNumber(r.SerialNo()),
+                                r.SoftwareVersion,
+                                std::to_string(r.ApplicationId),
+                                std::to_string(r.SelfTest),
+                                std::to_string(r.FramesSent),
+                                std::to_string(r.FramesEchoed),
+                                std::to_string(r.FramesInError),
+                                r.Verdict,
+                                r.FailureReason,
+                                r.FailureReport,
+                                stages};
   bool first = true;
   for (const auto& f : fields) {
     out << (first ? "" : ",") << CsvField(f);

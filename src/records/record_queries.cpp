@@ -95,10 +95,9 @@ bool History(SqlDb& db, int32_t serial, std::vector<RunRecord>* runs, std::strin
 bool ForEachRunId(SqlDb& db, const RecordFilter& filter,
                   const std::function<void(const std::string&)>& onId, std::string* error) {
   std::vector<std::string> ids;
-  const bool ok = db.Exec(std::string("SELECT id FROM runs WHERE ") + kFilter +
-                              " ORDER BY started_at, id",
-                          FilterParams(filter),
-                          [&ids](const SqlRow& row) { ids.push_back(row[0].value_or("")); });
+  const bool ok = db.Exec(
+      std::string("SELECT id FROM runs WHERE ") + kFilter + " ORDER BY started_at, id",
+      FilterParams(filter), [&ids](const SqlRow& row) { ids.push_back(row[0].value_or("")); });
   if (!ok) return Fail(db, "cannot list the records", error);
   for (const auto& id : ids) onId(id);
   return true;

@@ -42,7 +42,8 @@ const std::vector<std::vector<Migration>> kMigrations = {
         {false, "CREATE INDEX runs_by_serial ON runs (serial_no, started_at)"},
         {false, "CREATE INDEX runs_by_end ON runs (ended_at)"},
         {false, "CREATE INDEX runs_by_failure ON runs (verdict, failure_label)"},
-        {true, "CREATE INDEX runs_pending ON runs (started_at) WHERE revision > forwarded_revision"},
+        {true,
+         "CREATE INDEX runs_pending ON runs (started_at) WHERE revision > forwarded_revision"},
     },
     // 3: the yield kept as records are saved, so a summary over millions of
     // runs is one pass over an index: each run's day, and whether it is its

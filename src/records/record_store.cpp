@@ -102,12 +102,29 @@ bool RecordStore::Save(const RunRecord& r, bool* stored) {
   SqlTransaction transaction(db_);
   if (!transaction.Open()) return Fail("cannot begin saving record " + r.Id);
   int64_t changed = 0;
-  const std::vector<SqlParam> values = {
-      r.Id, Number(r.Revision), r.Station, r.ProgramVersion, r.StartedAt, r.EndedAt, r.Sequence,
-      r.PartNumber, r.HardwareType, r.ChipSerial, Number(r.SerialFound), Number(r.SerialWritten),
-      Number(r.SerialNo()), r.SoftwareVersion, Number(r.ApplicationId), Number(r.SelfTest),
-      Number(r.FramesSent), Number(r.FramesEchoed), Number(r.FramesInError), r.Verdict,
-      r.FailureReason, r.FailureReport, r.FailureLabel()};
+  const std::vector<SqlParam> values = {r.Id,
+                                        Number(r.Revision),
+                                        r.Station,
+                                        r.ProgramVersion,
+                                        r.StartedAt,
+                                        r.EndedAt,
+                                        r.Sequence,
+                                        r.PartNumber,
+                                        r.HardwareType,
+                                        r.ChipSerial,
+                                        Number(r.SerialFound),
+                                        Number(r.SerialWritten),
+                                        Number(r.SerialNo()),
+                                        r.SoftwareVersion,
+                                        Number(r.ApplicationId),
+                                        Number(r.SelfTest),
+                                        Number(r.FramesSent),
+                                        Number(r.FramesEchoed),
+                                        Number(r.FramesInError),
+                                        r.Verdict,
+                                        r.FailureReason,
+                                        r.FailureReport,
+                                        r.FailureLabel()};
   if (!db_.Exec(kUpsert, values, {}, &changed)) return Fail("cannot save record " + r.Id);
   if (changed == 0) return true;  // this revision (or a newer one) is there already
   if (!SetFirstTest(r)) return false;
@@ -169,11 +186,11 @@ std::optional<RunRecord> RecordStore::Load(const std::string& id) {
   }
   if (rows.empty()) return std::nullopt;
   RunRecord record = RecordFromRow(rows[0]);
-  bool ok = db_.Exec(
-      "SELECT title, duration_ms FROM run_stages WHERE run_id = $1 ORDER BY position", {id},
-      [&record](const SqlRow& row) {
-        record.Stages.push_back({TextOf(row[0]), std::atoll(TextOf(row[1]).c_str())});
-      });
+  bool ok =
+      db_.Exec("SELECT title, duration_ms FROM run_stages WHERE run_id = $1 ORDER BY position",
+               {id}, [&record](const SqlRow& row) {
+                 record.Stages.push_back({TextOf(row[0]), std::atoll(TextOf(row[1]).c_str())});
+               });
   ok = ok && db_.Exec("SELECT lines FROM run_logs WHERE run_id = $1", {id},
                       [&record](const SqlRow& row) { record.Log = SplitLines(TextOf(row[0])); });
   if (!ok) {
@@ -194,8 +211,8 @@ bool RecordStore::Pending(int limit, std::vector<std::pair<std::string, int32_t>
 }
 
 bool RecordStore::MarkForwarded(const std::string& id, int32_t revision) {
-  const bool ok = db_.Exec(
-      "UPDATE runs SET forwarded_revision = $2 WHERE id = $1 AND forwarded_revision < $2",
-      {id, Number(revision)});
+  const bool ok =
+      db_.Exec("UPDATE runs SET forwarded_revision = $2 WHERE id = $1 AND forwarded_revision < $2",
+               {id, Number(revision)});
   return ok || Fail("cannot mark record " + id + " as forwarded");
 }

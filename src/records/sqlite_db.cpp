@@ -10,8 +10,8 @@ constexpr int kBusyWaitMs = 15000;
 
 std::unique_ptr<SqliteDb> SqliteDb::Open(const std::string& path, Mode mode, std::string* error) {
   sqlite3* handle = nullptr;
-  const int flags = mode == Mode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
-                                         : SQLITE_OPEN_READWRITE;
+  const int flags =
+      mode == Mode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
   if (sqlite3_open_v2(path.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     *error = "cannot open " + path + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
     sqlite3_close(handle);
@@ -22,9 +22,10 @@ std::unique_ptr<SqliteDb> SqliteDb::Open(const std::string& path, Mode mode, std
   // The write-ahead log lets the forwarder and the views read while the
   // station writes; a full sync makes a committed record survive a power
   // cut, not only a killed process.
-  const char* setup = mode == Mode::Create
-                          ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON"
-                          : "PRAGMA query_only=ON";
+  const char* setup =
+      mode == Mode::Create
+          ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON"
+          : "PRAGMA query_only=ON";
   char* message = nullptr;
   if (sqlite3_exec(handle, setup, nullptr, nullptr, &message) != SQLITE_OK) {
     *error = "cannot set up " + path + ": " + (message ? message : "");
@@ -67,10 +68,10 @@ bool SqliteDb::Exec(const std::string& sql, const std::vector<SqlParam>& params,
     const std::string name = "$" + std::to_string(i + 1);
     const int index = sqlite3_bind_parameter_index(statement, name.c_str());
     if (index == 0) continue;
-    const int rc = params[i] ? sqlite3_bind_text(statement, index, params[i]->data(),
-                                                 static_cast<int>(params[i]->size()),
-                                                 SQLITE_TRANSIENT)
-                             : sqlite3_bind_null(statement, index);
+    const int rc = params[i]
+                       ? sqlite3_bind_text(statement, index, params[i]->data(),
+                                           static_cast<int>(params[i]->size()), SQLITE_TRANSIENT)
+                       : sqlite3_bind_null(statement, index);
     if (rc != SQLITE_OK) return Fail("cannot bind " + name);
   }
   const int columns = sqlite3_column_count(statement);

@@ -4,8 +4,8 @@
 
 #include "platform/registry.h"
 #include "platform/shared_memory.h"
-#include "station/data_paths.h"
 #include "sequence/engine.h"
+#include "station/data_paths.h"
 #include "station/product_config_loader.h"
 #include "station/read_csv.h"
 #include "station/station.h"

@@ -13,8 +13,8 @@
 struct Station;
 
 struct StartupArguments {
-  std::string ProgramPath;             // the program file's own path
-  std::vector<std::string> Positional; // command-line parameters, options removed
+  std::string ProgramPath;              // the program file's own path
+  std::vector<std::string> Positional;  // command-line parameters, options removed
 };
 
 // Runs the start-up steps in order. Returns the message to show before
@@ -26,4 +26,3 @@ int MainWindowLeft(int screenWidth);
 
 // "&Advanced": toggles between the full and the compact window.
 void EngineerButtonClick(Station& s);
-

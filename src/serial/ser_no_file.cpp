@@ -64,9 +64,9 @@ bool WriteAll(int fd, const std::string& text) {
 // What reading the file from some point to its end found.
 struct SerNoFile::Tail {
   bool fromFileStart = false;
-  bool lineFound = false;      // a line of two fields or more
-  bool lineIsFirst = false;    // ... and it is the file's first line
-  std::string firstField;      // that line's first field
+  bool lineFound = false;    // a line of two fields or more
+  bool lineIsFirst = false;  // ... and it is the file's first line
+  std::string firstField;    // that line's first field
 };
 
 SerNoFile::SerNoFile(ExclusiveFiles& files, Clock& clock, StationView& view, DiagLog& diag,
@@ -99,9 +99,10 @@ bool SerNoFile::OpenWithRetries() {
 }
 
 int32_t SerNoFile::Refuse(const char* why, long at) {
-  diag_.DiagPrintf("Serial file %s: %s at byte %ld; no number is given until the file is put "
-                   "right\r\n",
-                   path_.c_str(), why, at);
+  diag_.DiagPrintf(
+      "Serial file %s: %s at byte %ld; no number is given until the file is put "
+      "right\r\n",
+      path_.c_str(), why, at);
   Release();
   return -1;
 }

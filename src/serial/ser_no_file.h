@@ -73,8 +73,8 @@ class SerNoFile {
   StationView& view_;
   DiagLog& diag_;
   std::string path_;
-  long length_ = -1;         // before the append; -1 when the stream cannot tell
-  int lastChar_ = -1;        // the file's last character, -1 when empty
+  long length_ = -1;   // before the append; -1 when the stream cannot tell
+  int lastChar_ = -1;  // the file's last character, -1 when empty
 };
 
 // The third field of the marker line that restarts the sequence.

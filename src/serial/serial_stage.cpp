@@ -3,6 +3,8 @@
 // an override from "Change Once" supplies the number instead. The number
 // is recorded in the file, the registry and on screen, then written into
 // the card until the card reports it back.
+#include "serial/serial_stage.h"
+
 #include <limits>
 
 #include "link/codes.h"
@@ -10,10 +12,9 @@
 #include "platform/registry.h"
 #include "serial/ser_no_file.h"
 #include "serial/serial_text.h"
-#include "station/station_registry.h"
-#include "serial/serial_stage.h"
 #include "station/report_failure.h"
 #include "station/station.h"
+#include "station/station_registry.h"
 #include "station/station_view.h"
 
 namespace {
@@ -68,8 +69,7 @@ bool AssignNumber(Station& s) {
 
   // The number is already taken; a registry that refuses it must not make
   // the board take another. The operator is told and the board goes on.
-  if (!s.platform.registry->WriteUserString(kStationKey, kSerialNumberValue,
-                                            s.LastSerialNumber)) {
+  if (!s.platform.registry->WriteUserString(kStationKey, kSerialNumberValue, s.LastSerialNumber)) {
     s.Diag.DiagPrintf(
         "Serial %s could not be stored in the registry: this PC will not remember it as its last "
         "number\r\n",

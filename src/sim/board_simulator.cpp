@@ -22,10 +22,9 @@ void BoardSimulator::ReceiveFromHost(const uint8_t* bytes, size_t count) {
     if (count_ == 6) {
       count_ = 0;
       const uint16_t code = static_cast<uint16_t>(frame_[0] | frame_[1] << 8);
-      const uint32_t value = static_cast<uint32_t>(frame_[2]) |
-                             static_cast<uint32_t>(frame_[3]) << 8 |
-                             static_cast<uint32_t>(frame_[4]) << 16 |
-                             static_cast<uint32_t>(frame_[5]) << 24;
+      const uint32_t value =
+          static_cast<uint32_t>(frame_[2]) | static_cast<uint32_t>(frame_[3]) << 8 |
+          static_cast<uint32_t>(frame_[4]) << 16 | static_cast<uint32_t>(frame_[5]) << 24;
       OnFrame(code, value);
     }
   }
@@ -41,15 +40,33 @@ void BoardSimulator::OnFrame(uint16_t code, uint32_t value) {
   switch (code) {
     case lc::Enquiry:
       switch (value) {
-        case lc::Application: Reply(lc::ReplyCode(value), Values.Application); return;
-        case lc::CodeVersion: Reply(lc::ReplyCode(value), Values.CodeVersion); return;
-        case lc::CardSelfTest: Reply(lc::ReplyCode(value), Values.SelfTest); return;
-        case lc::SerialNumber: Reply(lc::ReplyCode(value), Values.SerialNumber); return;
-        case lc::AcceptorCount: Reply(lc::ReplyCode(value), Values.AcceptorCount); return;
-        case lc::DispenserCount: Reply(lc::ReplyCode(value), Values.DispenserCount); return;
-        case lc::MeterStatus: Reply(lc::ReplyCode(value), Values.MeterStatus); return;
-        case lc::Checksum: Reply(lc::ReplyCode(value), Values.Checksum); return;
-        case lc::Switches: Reply(lc::ReplyCode(value), Values.Switches); return;
+        case lc::Application:
+          Reply(lc::ReplyCode(value), Values.Application);
+          return;
+        case lc::CodeVersion:
+          Reply(lc::ReplyCode(value), Values.CodeVersion);
+          return;
+        case lc::CardSelfTest:
+          Reply(lc::ReplyCode(value), Values.SelfTest);
+          return;
+        case lc::SerialNumber:
+          Reply(lc::ReplyCode(value), Values.SerialNumber);
+          return;
+        case lc::AcceptorCount:
+          Reply(lc::ReplyCode(value), Values.AcceptorCount);
+          return;
+        case lc::DispenserCount:
+          Reply(lc::ReplyCode(value), Values.DispenserCount);
+          return;
+        case lc::MeterStatus:
+          Reply(lc::ReplyCode(value), Values.MeterStatus);
+          return;
+        case lc::Checksum:
+          Reply(lc::ReplyCode(value), Values.Checksum);
+          return;
+        case lc::Switches:
+          Reply(lc::ReplyCode(value), Values.Switches);
+          return;
         case lc::SelfTestPassed:
           ++SelfTestPassedRequests;
           green_led_ = true;
@@ -58,7 +75,9 @@ void BoardSimulator::OnFrame(uint16_t code, uint32_t value) {
           ++StartRequests;
           green_led_ = false;
           return;
-        default: ++UnknownReceived; return;
+        default:
+          ++UnknownReceived;
+          return;
       }
     case lc::SetSerial:
       Values.SerialNumber = static_cast<int32_t>(value);
@@ -115,7 +134,8 @@ void BoardSimulator::Emit(std::vector<uint8_t> bytes) {
     unit_.SendToHost(bytes.data(), bytes.size());
     return;
   }
-  pending_.push_back({std::move(bytes), Polls + Faults.ReplyDelayPolls, NowMs + Faults.ReplyDelayMs});
+  pending_.push_back(
+      {std::move(bytes), Polls + Faults.ReplyDelayPolls, NowMs + Faults.ReplyDelayMs});
   Release();
 }
 

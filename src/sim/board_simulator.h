@@ -14,7 +14,7 @@
 
 // What the board reports.
 struct BoardValues {
-  int32_t SerialNumber = -1;  // -1: the board holds none
+  int32_t SerialNumber = -1;      // -1: the board holds none
   int32_t Checksum = 0x5A3C1234;  // -2 marks a Lite unit
   int32_t Application = 1;
   int32_t CodeVersion = 0x0301000C;
@@ -29,9 +29,9 @@ enum class EchoFault { None, Wrong, Missing, Duplicated };
 
 // How the board misbehaves.
 struct BoardFaults {
-  bool Silent = false;        // receives everything, answers nothing
-  int ReplyDelayPolls = 0;    // answers reach the unit only this many polls later
-  int ReplyDelayMs = 0;       // ... and this much simulated time later
+  bool Silent = false;      // receives everything, answers nothing
+  int ReplyDelayPolls = 0;  // answers reach the unit only this many polls later
+  int ReplyDelayMs = 0;     // ... and this much simulated time later
   // The link check received as number EchoFaultAt (from 0, counted over
   // the board's life) is echoed wrongly, not at all, or twice.
   int EchoFaultAt = -1;
@@ -84,7 +84,7 @@ class BoardSimulator : public SimSerialPeer {
   int FramesReceived = 0;
   int LinkChecksReceived = 0;
   int EchoesSent = 0;
-  int RepliesSent = 0;          // reply frames of any kind, echoes included
+  int RepliesSent = 0;             // reply frames of any kind, echoes included
   int SelfTestPassedRequests = 0;  // request 107
   int StartRequests = 0;           // request 108
   int SerialWrites = 0;            // frames 0xE009

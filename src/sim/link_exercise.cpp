@@ -3,8 +3,7 @@
 #include "link/codes.h"
 #include "link/usb_surla.h"
 
-LinkExerciseResult RunLinkExercise(USBSurla& link, BoardStatusRecord& status,
-                                   int maxPollsPerBatch,
+LinkExerciseResult RunLinkExercise(USBSurla& link, BoardStatusRecord& status, int maxPollsPerBatch,
                                    const std::function<void()>& betweenPolls) {
   LinkExerciseResult result;
   status.LinkCheckSent = status.LinkCheckExpected = status.LinkCheckErrors = 0;

@@ -19,14 +19,19 @@ enum class Range { Flag, Int32, Count, Status, Echo, Code };
 
 bool InRange(Range range, int64_t value) {
   switch (range) {
-    case Range::Flag: return value == 0 || value == 1;
+    case Range::Flag:
+      return value == 0 || value == 1;
     case Range::Int32:
       return value >= std::numeric_limits<int32_t>::min() &&
              value <= std::numeric_limits<int32_t>::max();
-    case Range::Count: return value >= 0 && value <= std::numeric_limits<int32_t>::max();
-    case Range::Status: return value >= 0 && value <= std::numeric_limits<uint32_t>::max();
-    case Range::Echo: return value >= 0 && value <= static_cast<int>(EchoFault::Duplicated);
-    case Range::Code: return value >= 0 && value <= 0xFFFF;
+    case Range::Count:
+      return value >= 0 && value <= std::numeric_limits<int32_t>::max();
+    case Range::Status:
+      return value >= 0 && value <= std::numeric_limits<uint32_t>::max();
+    case Range::Echo:
+      return value >= 0 && value <= static_cast<int>(EchoFault::Duplicated);
+    case Range::Code:
+      return value >= 0 && value <= 0xFFFF;
   }
   return false;
 }

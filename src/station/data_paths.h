@@ -9,7 +9,7 @@ struct PathParts {
   std::string Drive;  // "X:" or empty
   std::string Dir;    // up to and including the last separator, or empty
   std::string Name;
-  std::string Ext;    // from the last '.' of the last component, or empty
+  std::string Ext;  // from the last '.' of the last component, or empty
 };
 
 PathParts SplitPath(const std::string& path);

@@ -21,9 +21,12 @@ FTDIAccess::~FTDIAccess() { Close(); }
 
 const char* FTDIAccess::DeviceTypeText(int32_t type) {
   switch (type) {
-    case FT_DEVICE_BM: return "Revison 3 (Original)";
-    case FT_DEVICE_232R: return "Revision 4 (USB Powered)";
-    default: return "Not recognised";
+    case FT_DEVICE_BM:
+      return "Revison 3 (Original)";
+    case FT_DEVICE_232R:
+      return "Revision 4 (USB Powered)";
+    default:
+      return "Not recognised";
   }
 }
 
@@ -139,8 +142,8 @@ bool FTDIAccess::SetUpOpenUnit() {
 void FTDIAccess::ReadDeviceInfo() {
   FT_DEVICE type = static_cast<FT_DEVICE>(DeviceType);
   DWORD id = 0;
-  LastStatus = driver_.FT_GetDeviceInfo(Handle, &type, &id, ReportedSerial, ReportedDescription,
-                                        nullptr);
+  LastStatus =
+      driver_.FT_GetDeviceInfo(Handle, &type, &id, ReportedSerial, ReportedDescription, nullptr);
   ReportedSerial[sizeof ReportedSerial - 1] = '\0';
   ReportedDescription[sizeof ReportedDescription - 1] = '\0';
   DeviceType = static_cast<int32_t>(type);
@@ -162,9 +165,9 @@ bool FTDIAccess::SetPort(int baud, int dataBits, int stopBits, int parity) {
     diag_.DiagPrintf("SetPort Baud failed %d", static_cast<int>(LastStatus));
     return false;
   }
-  LastStatus = driver_.FT_SetDataCharacteristics(Handle, static_cast<UCHAR>(dataBits),
-                                                 static_cast<UCHAR>(stopBits),
-                                                 static_cast<UCHAR>(parity));
+  LastStatus =
+      driver_.FT_SetDataCharacteristics(Handle, static_cast<UCHAR>(dataBits),
+                                        static_cast<UCHAR>(stopBits), static_cast<UCHAR>(parity));
   if (LastStatus != FT_OK) {
     diag_.DiagPrintf("SetPort Bits failed %d", static_cast<int>(LastStatus));
     return false;
@@ -222,8 +225,7 @@ bool FTDIAccess::Write(const uint8_t* bytes, int length) {
     while (LastStatus != FT_OK) {
       diag_.DiagPrintf("Write failed %d!", static_cast<int>(LastStatus));
       if (recoveries == kMaxRecoveriesPerCall) {
-        diag_.DiagPrintf("USB WR: %s still failing after %d recoveries", Description,
-                         recoveries);
+        diag_.DiagPrintf("USB WR: %s still failing after %d recoveries", Description, recoveries);
         return false;
       }
       if (!Recover()) return false;
@@ -254,8 +256,7 @@ int FTDIAccess::Read(uint8_t* buffer, int capacity) {
   DWORD waiting = 0;
   FT_STATUS status = driver_.FT_GetQueueStatus(Handle, &waiting);
   while (status != FT_OK) {
-    std::printf("USB RD: Get Queue Status on %s failed %d!", Description,
-                static_cast<int>(status));
+    std::printf("USB RD: Get Queue Status on %s failed %d!", Description, static_cast<int>(status));
     if (recoveries == kMaxRecoveriesPerCall) {
       std::printf("USB: %s still failing after %d recoveries\n", Description, recoveries);
       std::fflush(stdout);
@@ -301,9 +302,8 @@ bool FTDIAccess::ProgramEeprom(const char* description, const char* serialNumber
 
   // The texts must fit every chip the station may meet; checked before the
   // unit is touched so a refused record leaves nothing half-written.
-  const std::string problem =
-      EepromTextProblem(EepromLimitsForAnyChip(), kEepromManufacturer, kEepromManufacturerId,
-                        description, serialNumber);
+  const std::string problem = EepromTextProblem(EepromLimitsForAnyChip(), kEepromManufacturer,
+                                                kEepromManufacturerId, description, serialNumber);
   if (!problem.empty()) {
     diag_.DiagPrintf("%s", problem.c_str());
     return false;

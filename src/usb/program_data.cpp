@@ -80,8 +80,8 @@ std::array<uint8_t, kProgramDataImageSize> ProgramDataImage(const FT_PROGRAM_DAT
   w.U16(d.PnP);
   w.U16(d.SelfPowered);
   w.U16(d.RemoteWakeup);
-  for (uint8_t v : {d.Rev4, d.IsoIn, d.IsoOut, d.PullDownEnable, d.SerNumEnable,
-                    d.USBVersionEnable})
+  for (uint8_t v :
+       {d.Rev4, d.IsoIn, d.IsoOut, d.PullDownEnable, d.SerNumEnable, d.USBVersionEnable})
     w.U8(v);
   w.U16(d.USBVersion);
   for (uint8_t v : {d.Rev5, d.IsoInA, d.IsoInB, d.IsoOutA, d.IsoOutB, d.PullDownEnable5,
@@ -89,11 +89,12 @@ std::array<uint8_t, kProgramDataImageSize> ProgramDataImage(const FT_PROGRAM_DAT
     w.U8(v);
   w.U16(d.USBVersion5);
   for (uint8_t v :
-       {d.AIsHighCurrent, d.BIsHighCurrent, d.IFAIsFifo, d.IFAIsFifoTar, d.IFAIsFastSer, d.AIsVCP,
-        d.IFBIsFifo, d.IFBIsFifoTar, d.IFBIsFastSer, d.BIsVCP, d.UseExtOsc, d.HighDriveIOs,
-        d.EndPointSize, d.PullDownEnableR, d.SerNumEnableR, d.InvertTXD, d.InvertRXD, d.InvertRTS,
-        d.InvertCTS, d.InvertDTR, d.InvertDSR, d.InvertDCD, d.InvertRI, d.Cbus0, d.Cbus1, d.Cbus2,
-        d.Cbus3, d.Cbus4, d.RIsD2XX})
+       {d.AIsHighCurrent, d.BIsHighCurrent, d.IFAIsFifo,    d.IFAIsFifoTar,    d.IFAIsFastSer,
+        d.AIsVCP,         d.IFBIsFifo,      d.IFBIsFifoTar, d.IFBIsFastSer,    d.BIsVCP,
+        d.UseExtOsc,      d.HighDriveIOs,   d.EndPointSize, d.PullDownEnableR, d.SerNumEnableR,
+        d.InvertTXD,      d.InvertRXD,      d.InvertRTS,    d.InvertCTS,       d.InvertDTR,
+        d.InvertDSR,      d.InvertDCD,      d.InvertRI,     d.Cbus0,           d.Cbus1,
+        d.Cbus2,          d.Cbus3,          d.Cbus4,        d.RIsD2XX})
     w.U8(v);
   for (uint8_t v : d.Reserved) w.U8(v);
   w.Align(4);

@@ -18,8 +18,8 @@ class USBAccess {
   // Open waits this long after enabling a disabled device node.
   static constexpr int kEnableWaitMs = 500;
 
-  USBAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, const char* description,
-            int vendorId, int productId);
+  USBAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, const char* description, int vendorId,
+            int productId);
   virtual ~USBAccess() = 0;
 
   virtual bool Open() = 0;

@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "gui/gui_station.h"
 #include "gui/application_title.h"
 #include "gui/board_sim_panel.h"
 #include "gui/diag_form.h"
+#include "gui/gui_station.h"
 #include "gui/new_sequence_form.h"
 #include "gui/passed_form.h"
 #include "gui/reject_form.h"

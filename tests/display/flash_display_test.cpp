@@ -2,10 +2,10 @@
 // against the tool's windows on the accessibility bus (the cases are
 // shared with the Win32 automation: support/flash_tool_run_cases.h).
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <csignal>
 #include <string>
-#include <sys/wait.h>
 
 #include "platform/linux/atspi_window_automation.h"
 #include "support/flash_tool_run_cases.h"

@@ -8,6 +8,7 @@
 // real time) is open or being driven, as fast as the machine goes
 // otherwise. Waits are bounded by ticks, not by the wall clock.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "app/backends.h"
@@ -36,8 +36,8 @@
 #include "gui/station_windows.h"
 #include "platform/ini_file_access.h"
 #include "platform/linux/atspi_window_automation.h"
-#include "sim/sim_world.h"
 #include "sequence/engine.h"
+#include "sim/sim_world.h"
 #include "station/station.h"
 #include "support/temp_dir.h"
 
@@ -191,7 +191,7 @@ class NewBoardE2ETest : public ::testing::Test {
     Choose(partNumber);
     Click("NewButton");
     ASSERT_TRUE(StepUntil([&] { return (ToolRunning() && ToolWindowShown()) || Failed(); },
-                        kToolShowsTicks))
+                          kToolShowsTicks))
         << ToolLog();
     ASSERT_FALSE(Failed()) << reports.back();
     ASSERT_TRUE(StepUntil([&] { return !AtRow(1) && !AtRow(2); }, kPhaseTicks)) << ToolLog();
@@ -229,8 +229,9 @@ TEST_F(NewBoardE2ETest, UsbPoweredBoardIsProgrammedTestedAndNumbered) {
 
   // The operator removes the programming lead and clicks Next.
   EXPECT_EQ(Text("Comment"), QString("Start & test the board"));
-  EXPECT_TRUE(Find<QPlainTextEdit>("Progress")->toPlainText().startsWith(
-      "1. Remove the programming lead.\n"));
+  EXPECT_TRUE(Find<QPlainTextEdit>("Progress")
+                  ->toPlainText()
+                  .startsWith("1. Remove the programming lead.\n"));
   ASSERT_TRUE(Find<QPushButton>("NextButton")->isEnabled());
   Click("NextButton");
   ASSERT_TRUE(StepUntil([&] { return AtRow(12) || Failed(); }, kPhaseTicks));
@@ -324,8 +325,8 @@ TEST_F(NewBoardE2ETest, LeftoverToolIsClosedByTheStationAndTheNextBoardProgramme
   ::setenv("FLASHSIM_STEP_MS", "60000", 1);  // a download that outlasts the board
   Choose("DN-2010");
   Click("NewButton");
-  ASSERT_TRUE(StepUntil([&] { return ToolRunning() && ToolWindowShown() && AtRow(2); },
-                      kToolShowsTicks))
+  ASSERT_TRUE(
+      StepUntil([&] { return ToolRunning() && ToolWindowShown() && AtRow(2); }, kToolShowsTicks))
       << ToolLog();
   Click("FailButton");
   ASSERT_TRUE(StepUntil([&] { return AtRow(0); }, kPhaseTicks));
@@ -345,9 +346,9 @@ TEST_F(NewBoardE2ETest, LeftoverToolIsClosedByTheStationAndTheNextBoardProgramme
   // started, and the second programmed the variant's image.
   const std::string log = ToolLog();
   const std::regex started("started pid");
-  EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), started),
-                          std::sregex_iterator()),
-            2)
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(log.begin(), log.end(), started), std::sregex_iterator()),
+      2)
       << log;
   const size_t firstExit = log.find("exit");
   ASSERT_NE(firstExit, std::string::npos) << log;

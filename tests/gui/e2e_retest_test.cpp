@@ -103,8 +103,10 @@ class E2eRetestTest : public QObject {
   void fullBoardPassesTheRetestAndIsNumbered_data() {
     QTest::addColumn<QString>("partNumber");
     QTest::addColumn<QString>("panelTick");  // what the board needs for the variant
-    QTest::newRow("USB powered") << "DN-2010" << "";
-    QTest::newRow("12 V") << "DN-2012" << "TwelveVoltCheck";
+    QTest::newRow("USB powered") << "DN-2010"
+                                 << "";
+    QTest::newRow("12 V") << "DN-2012"
+                          << "TwelveVoltCheck";
   }
 
   void fullBoardPassesTheRetestAndIsNumbered() {

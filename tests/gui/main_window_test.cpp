@@ -31,9 +31,10 @@ class MainWindowTest : public QObject {
     TMainForm& main = g.Main();
     QCOMPARE(main.windowTitle(), QString("Vostrane USB Manufacturing Set Up"));
     for (const char* name :
-         {"Progress", "Comment", "SerNo", "Image", "Label1", "SelConfig", "Label2", "ImageName",
-          "Label4", "HWType", "Label3", "USBSerial", "NextButton", "NewButton", "RetestButton",
-          "FailButton", "EngineerButton", "GroupBox1", "ChangeButton", "ChangeAllButton",
+         {"Progress",   "Comment",        "SerNo",      "Image",        "Label1",
+          "SelConfig",  "Label2",         "ImageName",  "Label4",       "HWType",
+          "Label3",     "USBSerial",      "NextButton", "NewButton",    "RetestButton",
+          "FailButton", "EngineerButton", "GroupBox1",  "ChangeButton", "ChangeAllButton",
           "LastSerNo"}) {
       QVERIFY2(g.Find<QWidget>(name), name);
     }

@@ -5,8 +5,8 @@
 #include <QtTest>
 
 #include "gui_station.h"
-#include "support/sim_flash_tool.h"
 #include "sequence/engine.h"
+#include "support/sim_flash_tool.h"
 
 namespace {
 
@@ -78,16 +78,15 @@ class OperatorKeysTest : public QObject {
     QTest::addColumn<std::vector<Key>>("keys");
     QTest::addColumn<bool>("chooseVariant");
     QTest::newRow("Alt+N") << std::vector<Key>{{Qt::Key_N, Qt::AltModifier}} << false;
-    QTest::newRow("Tab Alt+N")
-        << std::vector<Key>{{Qt::Key_Tab}, {Qt::Key_N, Qt::AltModifier}} << false;
+    QTest::newRow("Tab Alt+N") << std::vector<Key>{{Qt::Key_Tab}, {Qt::Key_N, Qt::AltModifier}}
+                               << false;
     QTest::newRow("Tab Tab Space")
         << std::vector<Key>{{Qt::Key_Tab}, {Qt::Key_Tab}, {Qt::Key_Space}} << false;
     QTest::newRow("Tab Space Return")
         << std::vector<Key>{{Qt::Key_Tab}, {Qt::Key_Space}, {Qt::Key_Return}} << false;
     // With a variant chosen only Program starts a run, never the Next
     // button lying behind it.
-    QTest::newRow("Alt+N after a choice") << std::vector<Key>{{Qt::Key_N, Qt::AltModifier}}
-                                          << true;
+    QTest::newRow("Alt+N after a choice") << std::vector<Key>{{Qt::Key_N, Qt::AltModifier}} << true;
   }
 
   void strayKeysAtStartUpStartNothing() {
@@ -102,8 +101,7 @@ class OperatorKeysTest : public QObject {
     for (int i = 0; i < 5; ++i) g.Tick();
     // Still waiting on a welcome row (Space on Test may switch tables: that
     // starts nothing).
-    QVERIFY(g.S().CurrentStage == &NewBoardSequence[0] ||
-            g.S().CurrentStage == &RetestSequence[0]);
+    QVERIFY(g.S().CurrentStage == &NewBoardSequence[0] || g.S().CurrentStage == &RetestSequence[0]);
     QVERIFY(g.Find<QPushButton>("NewButton")->isVisible());
     QVERIFY(g.Find<QPushButton>("RetestButton")->isVisible());
     QVERIFY(g.desktop.StartedPrograms.empty());

@@ -38,8 +38,8 @@ class RecordsWindowTest : public QObject {
     const std::string path = b.dir.File("records.sqlite3");
     std::string error;
     int64_t now = UtcMsOfDay(2026, 12, 14);
-    auto records = StationRecords::Open(b.windows->GetStation(), path,
-                                        [&now] { return now += 1000; }, &error);
+    auto records = StationRecords::Open(
+        b.windows->GetStation(), path, [&now] { return now += 1000; }, &error);
     QVERIFY2(records, error.c_str());
 
     // A good board, then the same board with its hopper gone.
@@ -59,9 +59,10 @@ class RecordsWindowTest : public QObject {
     auto db = SqliteDb::Open(path, SqliteDb::Mode::ReadOnly, &error);
     QVERIFY2(db, error.c_str());
     std::vector<SqlRow> rows;
-    QVERIFY(db->Query("SELECT verdict, part_number, failure_reason, serial_no FROM runs"
-                      " ORDER BY started_at, ended_at",
-                      {}, &rows));
+    QVERIFY(
+        db->Query("SELECT verdict, part_number, failure_reason, serial_no FROM runs"
+                  " ORDER BY started_at, ended_at",
+                  {}, &rows));
     QCOMPARE(rows.size(), size_t(2));
     QCOMPARE(*rows[0][0], std::string("passed"));
     QCOMPARE(*rows[0][1], std::string("DN-2010"));

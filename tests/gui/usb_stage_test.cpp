@@ -4,9 +4,9 @@
 // does not fit the chosen variant's power arrangement, fails the board.
 #include <QTimer>
 
-#include "window_bench.h"
 #include "sequence/engine.h"
 #include "station/station.h"
+#include "window_bench.h"
 
 namespace {
 
@@ -21,11 +21,11 @@ class UsbStageTest : public QObject {
  private slots:
   void usbRowPassesOrFailsTheBoard_data() {
     QTest::addColumn<QString>("partNumber");
-    QTest::addColumn<uint>("chipType");    // what the unit reports
-    QTest::addColumn<int>("faultCall");    // FtCall the unit answers with faultStatus, once
+    QTest::addColumn<uint>("chipType");  // what the unit reports
+    QTest::addColumn<int>("faultCall");  // FtCall the unit answers with faultStatus, once
     QTest::addColumn<uint>("faultStatus");
-    QTest::addColumn<QString>("reason");   // empty: the row passes
-    QTest::addColumn<QString>("logLine");  // a line the log window must show
+    QTest::addColumn<QString>("reason");      // empty: the row passes
+    QTest::addColumn<QString>("logLine");     // a line the log window must show
     QTest::addColumn<QString>("chipSerial");  // what the EEPROM holds afterwards; empty: untouched
 
     const QString unable = "Unable to program FTDI USB chip.\r\n";
@@ -35,27 +35,35 @@ class UsbStageTest : public QObject {
     const int program = static_cast<int>(FtCall::EE_Program);
 
     QTest::newRow("USB powered unit") << "DN-2010" << usbChip << kNoFault << 0u << ""
-                                      << "success" << "DKUS";
+                                      << "success"
+                                      << "DKUS";
     QTest::newRow("12 V unit") << "DN-2012" << olderChip << kNoFault << 0u << ""
-                               << "success" << "DK12";
+                               << "success"
+                               << "DK12";
     QTest::newRow("open fails, not found")
         << "DN-2010" << usbChip << open << uint(d2xx::FT_DEVICE_NOT_FOUND) << unable
-        << "Device Open failed 2" << "";
+        << "Device Open failed 2"
+        << "";
     QTest::newRow("open fails, I/O error")
         << "DN-2012" << olderChip << open << uint(d2xx::FT_IO_ERROR) << unable
-        << "Device Open failed 4" << "";
+        << "Device Open failed 4"
+        << "";
     QTest::newRow("programming refused")
         << "DN-2010" << usbChip << program << uint(d2xx::FT_EEPROM_WRITE_FAILED) << unable
-        << "Failed to Program EEPROM" << "";
+        << "Failed to Program EEPROM"
+        << "";
     QTest::newRow("USB powered chip, 12 V variant")
         << "DN-2012" << usbChip << kNoFault << 0u << "USB Powered or Lite device attached\r\n"
-        << "success" << "DK12";
+        << "success"
+        << "DK12";
     QTest::newRow("older chip, USB powered variant")
         << "DN-2010" << olderChip << kNoFault << 0u << "12V Powered device attached\r\n"
-        << "success" << "DKUS";
+        << "success"
+        << "DKUS";
     QTest::newRow("older chip, Lite variant")
         << "DN-2030" << olderChip << kNoFault << 0u << "12V Powered device attached\r\n"
-        << "success" << "DKLT";
+        << "success"
+        << "DKLT";
   }
 
   void usbRowPassesOrFailsTheBoard() {

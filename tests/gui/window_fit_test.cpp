@@ -30,10 +30,10 @@ class WindowFitTest : public QObject {
       if (text.isEmpty() || !w->isVisibleTo(window)) continue;
       // A push button's size hint has a floor of its own; what must fit is
       // its text inside the frame.
-      const int needed = qobject_cast<QPushButton*>(w)
-                             ? w->fontMetrics().horizontalAdvance(QString(text).remove('&')) +
-                                   kButtonFrame
-                             : w->sizeHint().width();
+      const int needed =
+          qobject_cast<QPushButton*>(w)
+              ? w->fontMetrics().horizontalAdvance(QString(text).remove('&')) + kButtonFrame
+              : w->sizeHint().width();
       if (needed > w->width()) {
         clipped << QString("%1 (%2 > %3)").arg(text).arg(needed).arg(w->width());
       }
@@ -44,8 +44,8 @@ class WindowFitTest : public QObject {
  private slots:
   void dialogTextsFitTheirControls() {
     GuiStation g;
-    for (QWidget* dialog : std::initializer_list<QWidget*>{g.windows->TempSerial(),
-                                                           g.windows->NewSequence()}) {
+    for (QWidget* dialog :
+         std::initializer_list<QWidget*>{g.windows->TempSerial(), g.windows->NewSequence()}) {
       const QStringList clipped = Clipped(dialog);
       QVERIFY2(clipped.isEmpty(), qPrintable(dialog->windowTitle() + ": " + clipped.join(", ")));
     }
@@ -75,8 +75,7 @@ class WindowFitTest : public QObject {
     // The log window's designed place, 567 x 703 at 903,497.
     QTest::newRow("large screen keeps it") << QRect(0, 0, 1920, 1200) << QPoint(903, 497);
     QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << QPoint(713, 321);
-    QTest::newRow("second screen to the right")
-        << QRect(1280, 0, 1280, 1024) << QPoint(1280, 321);
+    QTest::newRow("second screen to the right") << QRect(1280, 0, 1280, 1024) << QPoint(1280, 321);
     QTest::newRow("too small: top-left stays reachable")
         << QRect(0, 0, 640, 480) << QPoint(73, kWindowFrameAllowance);
   }

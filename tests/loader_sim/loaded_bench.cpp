@@ -8,8 +8,8 @@
 #include <string>
 
 #include "loaded_library.h"
-#include "platform/d2xx_loader/d2xx_library.h"
 #include "platform/absent/absent_hardware.h"
+#include "platform/d2xx_loader/d2xx_library.h"
 #include "support/sim_bench.h"
 
 namespace {
@@ -32,12 +32,12 @@ class LoadedBench : public SimBench {
       ADD_FAILURE() << "the loaded library cannot be opened again: " << LoadedLibraryError();
       return;
     }
-#define LOADED_RESOLVE(result, name, params, args)        \
-  if (void* symbol = LibrarySymbol(self_, "SimBoard_" #name)) {   \
-    static_assert(sizeof calls_.name == sizeof symbol);   \
-    std::memcpy(&calls_.name, &symbol, sizeof symbol);    \
-  } else {                                                \
-    ADD_FAILURE() << "the library lacks SimBoard_" #name; \
+#define LOADED_RESOLVE(result, name, params, args)              \
+  if (void* symbol = LibrarySymbol(self_, "SimBoard_" #name)) { \
+    static_assert(sizeof calls_.name == sizeof symbol);         \
+    std::memcpy(&calls_.name, &symbol, sizeof symbol);          \
+  } else {                                                      \
+    ADD_FAILURE() << "the library lacks SimBoard_" #name;       \
   }
     SIM_BOARD_FUNCTIONS(LOADED_RESOLVE)
 #undef LOADED_RESOLVE

@@ -23,8 +23,8 @@ TEST(D2xxLibraryTest, LibraryLackingACallIsRefusedByName) {
   std::string why;
   auto library = D2xxLibrary::Load(STATION_PARTIAL_D2XX_LIBRARY, &why);
   EXPECT_EQ(library, nullptr);
-  EXPECT_EQ(why, std::string("D2XX library ") + STATION_PARTIAL_D2XX_LIBRARY +
-                     " lacks FT_EE_Program");
+  EXPECT_EQ(why,
+            std::string("D2XX library ") + STATION_PARTIAL_D2XX_LIBRARY + " lacks FT_EE_Program");
 }
 
 // Our own driver library, loaded as the vendor's would be; its journal
@@ -130,8 +130,9 @@ TEST_F(LoadedFakeTest, ProgramRecordReachesTheLibrary) {
   data.SerialNumber = serial;
   EXPECT_EQ(driver_->FT_EE_Program(handle, &data), FT_OK);
   EXPECT_EQ(driver_->FT_EE_Program(nullptr, &data), FT_INVALID_HANDLE);
-  EXPECT_STREQ(journal_(), "Open(0);EE_Program(0,0403,de50,Kelpa,KP000042);"
-                           "EE_Program(-1,0403,de50,Kelpa,KP000042);");
+  EXPECT_STREQ(journal_(),
+               "Open(0);EE_Program(0,0403,de50,Kelpa,KP000042);"
+               "EE_Program(-1,0403,de50,Kelpa,KP000042);");
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <random>
+#include <sstream>
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -48,28 +48,34 @@ INSTANTIATE_TEST_SUITE_P(
         SetCase{"EmptyFileGetsSectionAndKey", "", "SETTINGS", "FLASHFile", "a.a37",
                 std::string("[SETTINGS]") + kNewFileBreak + "FLASHFile=a.a37" + kNewFileBreak},
         SetCase{"ReplacesTheValueOnly",
-                "; tool settings\r\n[SETTINGS]\r\nBaud=19200\r\nFLASHFile=old.a37\r\nDevice=H8/3664\r\n",
+                "; tool "
+                "settings\r\n[SETTINGS]\r\nBaud=19200\r\nFLASHFile=old.a37\r\nDevice=H8/3664\r\n",
                 "SETTINGS", "FLASHFile", "D:\\Data\\K21.a37",
-                "; tool settings\r\n[SETTINGS]\r\nBaud=19200\r\nFLASHFile=D:\\Data\\K21.a37\r\nDevice=H8/3664\r\n"},
-        SetCase{"KeepsTheKeysSpellingAndSpacing", "[settings]\n  flashfile = old.a37   \n", "SETTINGS",
-                "FLASHFile", "new.a37", "[settings]\n  flashfile = new.a37\n"},
+                "; tool "
+                "settings\r\n[SETTINGS]\r\nBaud=19200\r\nFLASHFile=D:\\Data\\K21.a37\r\nDevice=H8/"
+                "3664\r\n"},
+        SetCase{"KeepsTheKeysSpellingAndSpacing", "[settings]\n  flashfile = old.a37   \n",
+                "SETTINGS", "FLASHFile", "new.a37", "[settings]\n  flashfile = new.a37\n"},
         SetCase{"SameKeyInAnotherSectionUntouched",
                 "[OTHER]\nFLASHFile=x\n[SETTINGS]\nFLASHFile=y\n", "SETTINGS", "FLASHFile", "z",
                 "[OTHER]\nFLASHFile=x\n[SETTINGS]\nFLASHFile=z\n"},
         SetCase{"MissingKeyGoesAfterTheSectionsLastLineBeforeBlankLines",
                 "[SETTINGS]\r\nBaud=9600\r\n\r\n[RECENTFILE]\r\nRecentFile=s.sfp\r\n", "SETTINGS",
                 "FLASHFile", "k.a37",
-                "[SETTINGS]\r\nBaud=9600\r\nFLASHFile=k.a37\r\n\r\n[RECENTFILE]\r\nRecentFile=s.sfp\r\n"},
+                "[SETTINGS]\r\nBaud=9600\r\nFLASHFile=k.a37\r\n\r\n[RECENTFILE]\r\nRecentFile=s."
+                "sfp\r\n"},
         SetCase{"MissingKeyInLastSectionWithoutFinalBreak", "[SETTINGS]\nBaud=9600", "SETTINGS",
                 "FLASHFile", "k.a37", "[SETTINGS]\nBaud=9600\nFLASHFile=k.a37\n"},
-        SetCase{"MissingSectionIsAppendedWithTheFilesLineBreaks", "[A]\r\nx=1", "SETTINGS", "FLASHFile",
-                "k", "[A]\r\nx=1\r\n[SETTINGS]\r\nFLASHFile=k\r\n"},
-        SetCase{"CommentedKeyIsNotTheKey", "[SETTINGS]\n;FLASHFile=old\n", "SETTINGS", "FLASHFile", "new",
-                "[SETTINGS]\n;FLASHFile=old\nFLASHFile=new\n"},
+        SetCase{"MissingSectionIsAppendedWithTheFilesLineBreaks", "[A]\r\nx=1", "SETTINGS",
+                "FLASHFile", "k", "[A]\r\nx=1\r\n[SETTINGS]\r\nFLASHFile=k\r\n"},
+        SetCase{"CommentedKeyIsNotTheKey", "[SETTINGS]\n;FLASHFile=old\n", "SETTINGS", "FLASHFile",
+                "new", "[SETTINGS]\n;FLASHFile=old\nFLASHFile=new\n"},
         SetCase{"FirstOfDuplicatesIsChanged", "[S]\nk=1\nk=2\n", "S", "k", "3", "[S]\nk=3\nk=2\n"},
-        SetCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "2", "\xEF\xBB\xBF[S]\nk=2\n"},
+        SetCase{"ByteOrderMarkKept", "\xEF\xBB\xBF[S]\nk=1\n", "S", "k", "2",
+                "\xEF\xBB\xBF[S]\nk=2\n"},
         SetCase{"EmptyValue", "[S]\nk=1\n", "S", "k", "", "[S]\nk=\n"},
-        SetCase{"KeyBeforeAnySectionIsNotInTheSection", "k=1\n[S]\n", "S", "k", "2", "k=1\n[S]\nk=2\n"},
+        SetCase{"KeyBeforeAnySectionIsNotInTheSection", "k=1\n[S]\n", "S", "k", "2",
+                "k=1\n[S]\nk=2\n"},
         SetCase{"LastLineEndingInABareCr", "[SETTINGS]\nOther=1\r", "SETTINGS", "FLASHFile",
                 "k.a37", "[SETTINGS]\nOther=1\rFLASHFile=k.a37\n"},
         SetCase{"BareCrInsideTheKeysLineKeepsWhatFollows", "[S]\nk=1\rj=2\n", "S", "k", "3",
@@ -175,7 +181,8 @@ TEST_F(IniFileAccessTest, MissingFileGivesTheFallbackAndIsCreatedOnWrite) {
 
 TEST_F(IniFileAccessTest, WriteKeepsEveryOtherByte) {
   const std::string p = Path("tool.sfp");
-  const std::string before = "[SETTINGS]\r\nBaud=9600\r\nFLASHFile=a.a37\r\n\r\n[Device]\r\nName=H8\r\n";
+  const std::string before =
+      "[SETTINGS]\r\nBaud=9600\r\nFLASHFile=a.a37\r\n\r\n[Device]\r\nName=H8\r\n";
   Put(p, before);
   ASSERT_TRUE(ini.WriteString(p, "SETTINGS", "FLASHFile", "b.a37"));
   EXPECT_EQ(Slurp(p), "[SETTINGS]\r\nBaud=9600\r\nFLASHFile=b.a37\r\n\r\n[Device]\r\nName=H8\r\n");
@@ -194,7 +201,8 @@ TEST_F(IniFileAccessTest, ReadOnlyFileIsNotWrittenAndSaysSo) {
 #endif
   const std::string p = Path("ro.sfp");
   Put(p, "[SETTINGS]\nFLASHFile=old.a37\n");
-  std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+  std::filesystem::permissions(p, std::filesystem::perms::owner_read |
+                                      std::filesystem::perms::group_read |
                                       std::filesystem::perms::others_read);
   EXPECT_TRUE(AsOrdinaryUser([&] {
     return !ini.WriteString(p, "SETTINGS", "FLASHFile", "new.a37") &&
@@ -209,9 +217,11 @@ TEST_F(IniFileAccessTest, UnreadableFileIsLeftAlone) {
 #endif
   const std::string p = Path("wo.sfp");
   Put(p, "[SETTINGS]\nOther=1\n");
-  std::filesystem::permissions(p, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+  std::filesystem::permissions(p, std::filesystem::perms::owner_write |
+                                      std::filesystem::perms::group_write |
                                       std::filesystem::perms::others_write);
-  EXPECT_TRUE(AsOrdinaryUser([&] { return !ini.WriteString(p, "SETTINGS", "FLASHFile", "new.a37"); }));
+  EXPECT_TRUE(
+      AsOrdinaryUser([&] { return !ini.WriteString(p, "SETTINGS", "FLASHFile", "new.a37"); }));
   EXPECT_EQ(Slurp(p), "[SETTINGS]\nOther=1\n");
 }
 

@@ -24,7 +24,7 @@ struct StatusCase {
 TEST(LibftdiStatusTest, SameCodeMeansWhatItsCallSays) {
   const StatusCase cases[] = {
       {FtdiCall::Reset, 0, FT_OK},
-      {FtdiCall::Read, 37, FT_OK},  // a count
+      {FtdiCall::Read, 37, FT_OK},         // a count
       {FtdiCall::EepromBuild, 12, FT_OK},  // free bytes left
       // -1 in four calls, four meanings
       {FtdiCall::SetBaudRate, -1, FT_INVALID_BAUD_RATE},
@@ -259,7 +259,8 @@ TEST(LibftdiEepromPlanTest, AttachedEepromTypeIsKeptWhereTheChipRecordsIt) {
   EXPECT_EQ(libftdi_map::AttachedEepromChip(TYPE_2232C, image, sizeof image), 0x56);
   image[0x1E] = 0x12;  // not an EEPROM type
   EXPECT_EQ(libftdi_map::AttachedEepromChip(TYPE_232H, image, sizeof image), 0x46);
-  EXPECT_EQ(libftdi_map::AttachedEepromChip(TYPE_R, image, sizeof image), libftdi_map::kUnknownChip);
+  EXPECT_EQ(libftdi_map::AttachedEepromChip(TYPE_R, image, sizeof image),
+            libftdi_map::kUnknownChip);
   EXPECT_EQ(libftdi_map::AttachedEepromChip(TYPE_BM, image, sizeof image),
             libftdi_map::kUnknownChip);
 }

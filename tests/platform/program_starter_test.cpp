@@ -1,16 +1,16 @@
 // The program start of the Linux backends.
 #ifndef _WIN32
+#include "platform/linux/program_starter.h"
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
-
-#include "platform/linux/program_starter.h"
 
 namespace {
 
@@ -55,7 +55,8 @@ TEST_F(ProgramStarterTest, StartsTheProgramBareWithAccessibilityOn) {
   const fs::path script = dir / "tool";
   std::ofstream(script) << "#!/bin/sh\n"
                         << "{ echo \"args $#\"; echo \"qt $QT_LINUX_ACCESSIBILITY_ALWAYS_ON\"\n"
-                        << "  if [ -e /proc/self/fd/" << fd << " ]; then echo fd open; else echo fd closed; fi\n"
+                        << "  if [ -e /proc/self/fd/" << fd
+                        << " ]; then echo fd open; else echo fd closed; fi\n"
                         << "  echo end; } > " << out << "\n";
   fs::permissions(script, fs::perms::owner_all);
   ASSERT_TRUE(starter.Start(script.string()));

@@ -130,14 +130,12 @@ TEST_F(SerialFileStatesTest, FullDiskLeavesNoPartOfTheRecordAndLosesNoNumber) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{static_cast<rlim_t>(before.size() + 10),
-                       static_cast<rlim_t>(RLIM_INFINITY)};
+    const rlimit limit{static_cast<rlim_t>(before.size() + 10), static_cast<rlim_t>(RLIM_INFINITY)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const bool failedAsIt = NextBoard() == -1 &&
-                            f.FailureText().rfind(
-                                Reason("Cannot write serial number to file\r\n"), 0) == 0 &&
-                            LogMentions("the file was cut back to " +
-                                        std::to_string(before.size()) + " bytes");
+    const bool failedAsIt =
+        NextBoard() == -1 &&
+        f.FailureText().rfind(Reason("Cannot write serial number to file\r\n"), 0) == 0 &&
+        LogMentions("the file was cut back to " + std::to_string(before.size()) + " bytes");
     ::_exit(failedAsIt ? 0 : 1);
   }
   int status = 0;

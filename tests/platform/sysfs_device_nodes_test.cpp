@@ -31,9 +31,7 @@ class SysfsFixture : public ::testing::Test {
 
   fs::path Devices() const { return root_ / "sys/bus/usb/devices"; }
 
-  static void Put(const fs::path& file, const std::string& text) {
-    std::ofstream(file) << text;
-  }
+  static void Put(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
   static std::string Get(const fs::path& file) {
     std::ifstream in(file);
     std::stringstream text;
@@ -42,8 +40,8 @@ class SysfsFixture : public ::testing::Test {
   }
 
   // A USB device folder as the kernel lays it out.
-  fs::path AddDevice(const std::string& name, const std::string& vendor,
-                     const std::string& product, const std::string& authorized = "1") {
+  fs::path AddDevice(const std::string& name, const std::string& vendor, const std::string& product,
+                     const std::string& authorized = "1") {
     const fs::path node = Devices() / name;
     fs::create_directories(node);
     Put(node / "idVendor", vendor + "\n");

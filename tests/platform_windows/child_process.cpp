@@ -18,8 +18,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments) {
   PROCESS_INFORMATION info{};
   std::vector<char> command(line.begin(), line.end());
   command.push_back('\0');
-  if (!CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &startup, &info)) {
+  if (!CreateProcessA(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &info)) {
     return;
   }
   CloseHandle(info.hThread);

@@ -77,16 +77,17 @@ int SegmentAccess(const std::string& name) {
   PSID user = UserSid(&userBuffer);
   SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
   PSID everyone = nullptr;
-  if (!user || !AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
-                                         &everyone)) {
+  if (!user ||
+      !AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone)) {
     return 2;
   }
   HANDLE mapping = OpenFileMappingA(READ_CONTROL, FALSE, name.c_str());
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   int result = 2;
-  if (mapping && GetSecurityInfo(mapping, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                                 nullptr, &dacl, nullptr, &descriptor) == ERROR_SUCCESS &&
+  if (mapping &&
+      GetSecurityInfo(mapping, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                      nullptr, &descriptor) == ERROR_SUCCESS &&
       dacl) {
     bool othersWrite = false;
     bool everyoneReads = false;

@@ -1,7 +1,5 @@
 // The share-mode open held against other processes, and given up when its
 // holder dies.
-#include "platform/windows/exclusive_files.h"
-
 #include <gtest/gtest.h>
 #include <io.h>
 #include <windows.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "platform/windows/exclusive_files.h"
 #include "support/temp_dir.h"
 
 namespace {

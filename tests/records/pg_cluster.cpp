@@ -48,9 +48,9 @@ bool PgCluster::Run(const std::string& command) { return std::system(command.c_s
 bool PgCluster::Start() {
   // No TCP port: only the socket in the cluster's own folder; fsync off,
   // the cluster is thrown away.
-  running_ = Run(runAs_ + bin_ + "/pg_ctl -D " + dir_.File("pg/data") + " -l " +
-                 dir_.File("pg/log") + " -w -o \"-k " + dir_.File("pg") +
-                 " -c listen_addresses='' -F\" start > /dev/null 2>&1");
+  running_ =
+      Run(runAs_ + bin_ + "/pg_ctl -D " + dir_.File("pg/data") + " -l " + dir_.File("pg/log") +
+          " -w -o \"-k " + dir_.File("pg") + " -c listen_addresses='' -F\" start > /dev/null 2>&1");
   return running_;
 }
 

@@ -1,11 +1,12 @@
 // The views over a small set of runs whose yield is worked out by hand.
+#include "records/record_queries.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "record_samples.h"
 #include "records/record_export.h"
-#include "records/record_queries.h"
 #include "records/record_schema.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
@@ -31,8 +32,8 @@ class RecordQueriesTest : public ::testing::Test {
              SampleRun("s1b", "2026-12-01T09:00:00.000Z", verdict::kPassed, 100),
              SampleRun("s2", "2026-12-01T10:00:00.000Z", verdict::kPassed, 101),
              // A board that failed before it had a number.
-             SampleRun("s3", "2026-12-01T11:00:00.000Z", verdict::kFailed, std::nullopt,
-                       "DN-2010", "No hopper\r\n"),
+             SampleRun("s3", "2026-12-01T11:00:00.000Z", verdict::kFailed, std::nullopt, "DN-2010",
+                       "No hopper\r\n"),
              // Board 103 was abandoned on day 1 and first tested on day 2.
              SampleRun("s6a", "2026-12-01T11:30:00.000Z", verdict::kAbandoned, 103),
              selfTest,
@@ -58,8 +59,8 @@ class RecordQueriesTest : public ::testing::Test {
 
 std::string Row(const SummaryRow& r) {
   std::ostringstream out;
-  out << r.Day << " " << r.PartNumber << " runs " << r.Runs << " passed " << r.Passed
-      << " failed " << r.Failed << " first " << r.FirstTests << "/" << r.FirstPasses;
+  out << r.Day << " " << r.PartNumber << " runs " << r.Runs << " passed " << r.Passed << " failed "
+      << r.Failed << " first " << r.FirstTests << "/" << r.FirstPasses;
   return out.str();
 }
 

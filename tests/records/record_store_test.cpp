@@ -1,11 +1,12 @@
 // The station's record file: records come back as saved, a record saved
 // again keeps its newest revision, and an older file is migrated in place.
+#include "records/record_store.h"
+
 #include <gtest/gtest.h>
 
 #include "record_samples.h"
 #include "records/record_queries.h"
 #include "records/record_schema.h"
-#include "records/record_store.h"
 #include "records/sqlite_db.h"
 #include "support/temp_dir.h"
 
@@ -204,8 +205,8 @@ TEST(RecordStoreTest, ValuesAreBoundNeverPartOfTheStatement) {
   auto db = OpenMigrated(dir.File("r.sqlite3"));
   RecordStore store(*db);
   const std::string hostile = "x'); DROP TABLE runs; --";
-  RunRecord r = SampleRun(hostile, "2026-12-14T08:00:00.000Z", verdict::kFailed, 1, hostile,
-                          hostile);
+  RunRecord r =
+      SampleRun(hostile, "2026-12-14T08:00:00.000Z", verdict::kFailed, 1, hostile, hostile);
   ASSERT_TRUE(store.Save(r)) << store.Error();
   auto loaded = store.Load(hostile);
   ASSERT_TRUE(loaded);

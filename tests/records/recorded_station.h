@@ -23,7 +23,8 @@ struct RecordedStation : BenchStationFixture {
     s.CurrentStage = &RetestSequence[0];
     s.LastStage = &RetestSequence[kRetestRows - 1];
     if (!recordsPath.empty()) {
-      records = StationRecords::Open(s, recordsPath, [this] { return nowMs; }, &error);
+      records = StationRecords::Open(
+          s, recordsPath, [this] { return nowMs; }, &error);
     }
   }
   ~RecordedStation() { records.reset(); }

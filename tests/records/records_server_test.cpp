@@ -65,8 +65,8 @@ TEST_F(RecordsServerTest, RecordsArriveOnceHoweverOftenTheyAreSent) {
   ASSERT_TRUE(local && server);
   RecordStore localStore(*local), serverStore(*server);
   for (int i = 0; i < 3; ++i) {
-    ASSERT_TRUE(localStore.Save(SampleRun("r" + std::to_string(i), "2026-12-14T08:0" +
-                                          std::to_string(i) + ":00.000Z",
+    ASSERT_TRUE(localStore.Save(SampleRun("r" + std::to_string(i),
+                                          "2026-12-14T08:0" + std::to_string(i) + ":00.000Z",
                                           verdict::kPassed, 100 + i)));
   }
   std::string error;

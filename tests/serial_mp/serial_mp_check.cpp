@@ -45,7 +45,7 @@ struct Worker {
   int out = -1;
   std::string pending;
   std::vector<int64_t> took;
-  int killAfter = 0;  // numbers a killed taker reports before its kill is due
+  int killAfter = 0;     // numbers a killed taker reports before its kill is due
   int64_t written = -1;  // the record a stalled taker wrote before it was killed
   bool holding = false;
   bool killSent = false;
@@ -266,12 +266,13 @@ int main(int argc, char** argv) {
           std::snprintf(number, sizeof number, "%06lld", static_cast<long long>(w.written));
           const std::string tail = std::string(number) + ",";
           const size_t lineStart = bytes.rfind("\r\n", bytes.size() >= 3 ? bytes.size() - 3 : 0);
-          const bool endsWithIt =
-              bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0 &&
-              lineStart != std::string::npos &&
-              bytes.compare(lineStart + 2, tail.size(), tail) == 0;
+          const bool endsWithIt = bytes.size() >= 2 &&
+                                  bytes.compare(bytes.size() - 2, 2, "\r\n") == 0 &&
+                                  lineStart != std::string::npos &&
+                                  bytes.compare(lineStart + 2, tail.size(), tail) == 0;
           if (!endsWithIt) {
-            Fail("worker " + std::to_string(w.id) + " stalled with the file not ending in its "
+            Fail("worker " + std::to_string(w.id) +
+                 " stalled with the file not ending in its "
                  "whole record");
           }
           w.killDue = true;

@@ -142,8 +142,8 @@ TYPED_TEST_SUITE_P(FlashToolRun);
 
 TYPED_TEST_P(FlashToolRun, GoodDownload) {
   NewButtonClick(this->s());
-  ASSERT_TRUE(this->TickUntil([&] { return this->LeftTheFlashRows(); },
-                              flash_tool_run::kDownloadTicks))
+  ASSERT_TRUE(
+      this->TickUntil([&] { return this->LeftTheFlashRows(); }, flash_tool_run::kDownloadTicks))
       << this->Log();
   EXPECT_EQ(this->s().CurrentStage, &NewBoardSequence[3]) << this->Reason();
   EXPECT_TRUE(this->f.view.FailureReports.empty()) << this->Reason();
@@ -163,13 +163,12 @@ TYPED_TEST_P(FlashToolRun, GoodDownload) {
 TYPED_TEST_P(FlashToolRun, DownloadWithErrors) {
   flash_tool_run::SetEnv("FLASHSIM_RESULT", "errors");
   NewButtonClick(this->s());
-  ASSERT_TRUE(this->TickUntil([&] { return this->LeftTheFlashRows(); },
-                              flash_tool_run::kDownloadTicks))
+  ASSERT_TRUE(
+      this->TickUntil([&] { return this->LeftTheFlashRows(); }, flash_tool_run::kDownloadTicks))
       << this->Log();
   EXPECT_EQ(this->s().CurrentStage, &NewBoardSequence[0]);
-  EXPECT_EQ(this->Reason().find(std::string("Failure reason is: ") +
-                                flash_tool_run::kDownloadFailed),
-            0u)
+  EXPECT_EQ(
+      this->Reason().find(std::string("Failure reason is: ") + flash_tool_run::kDownloadFailed), 0u)
       << this->Reason();
   EXPECT_EQ(this->s().FlashToolState, 3);
   EXPECT_TRUE(this->ToolEnded());
@@ -180,12 +179,11 @@ TYPED_TEST_P(FlashToolRun, DownloadWithErrors) {
 TYPED_TEST_P(FlashToolRun, MissingImage) {
   this->s().ProductConfigs[1].FirmwarePath = this->dir.File("absent.a37");
   NewButtonClick(this->s());
-  ASSERT_TRUE(this->TickUntil([&] { return this->LeftTheFlashRows(); },
-                              flash_tool_run::kDownloadTicks))
+  ASSERT_TRUE(
+      this->TickUntil([&] { return this->LeftTheFlashRows(); }, flash_tool_run::kDownloadTicks))
       << this->Log();
-  EXPECT_EQ(this->Reason().find(std::string("Failure reason is: ") +
-                                flash_tool_run::kDownloadFailed),
-            0u)
+  EXPECT_EQ(
+      this->Reason().find(std::string("Failure reason is: ") + flash_tool_run::kDownloadFailed), 0u)
       << this->Reason();
   EXPECT_TRUE(this->Logged("absent.a37 missing")) << this->Log();
   EXPECT_EQ(this->s().FlashToolState, 3);
@@ -225,8 +223,8 @@ TYPED_TEST_P(FlashToolRun, ToolBusyForAWhile) {
   flash_tool_run::SetEnv("FLASHSIM_HANG", "progress");
   flash_tool_run::SetEnv("FLASHSIM_HANG_MS", "2000");
   NewButtonClick(this->s());
-  ASSERT_TRUE(this->TickUntil([&] { return this->LeftTheFlashRows(); },
-                              flash_tool_run::kDownloadTicks))
+  ASSERT_TRUE(
+      this->TickUntil([&] { return this->LeftTheFlashRows(); }, flash_tool_run::kDownloadTicks))
       << this->Log();
   EXPECT_EQ(this->s().CurrentStage, &NewBoardSequence[3]) << this->Reason();
   EXPECT_EQ(this->s().FlashToolState, 2);

@@ -30,8 +30,7 @@ struct SerialStationFixture {
   // The registry's SerialNumber value, or "(none)".
   std::string RegistryValue() {
     std::string v;
-    return f.registry.ReadUserString(kStationKey, kSerialNumberValue, &v) ==
-                   RegistryRead::Ok
+    return f.registry.ReadUserString(kStationKey, kSerialNumberValue, &v) == RegistryRead::Ok
                ? v
                : "(none)";
   }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/device_nodes.h"
+#include "platform/ft_driver.h"
 #include "platform/sim/sim_ft_bus.h"
 #include "sim/sim_board_api.h"
-#include "platform/ft_driver.h"
 
 class SimBench;
 

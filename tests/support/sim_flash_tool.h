@@ -41,7 +41,7 @@ class SimFlashTool {
 
   // What the tool did.
   int Starts = 0;
-  int Downloads = 0;  // of an image that was there
+  int Downloads = 0;            // of an image that was there
   std::string ImageProgrammed;  // as read from its settings
 
   WindowHandle MainWindow = kNoWindow;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "link/usb_surla.h"
-#include "platform/platform.h"
 #include "platform/absent/absent_hardware.h"
+#include "platform/platform.h"
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"

@@ -40,7 +40,9 @@ class UnprovidedExclusiveFiles : public ExclusiveFiles {
 
 class UnprovidedWindowAutomation : public WindowAutomation {
  public:
-  void EnumTopLevel(const Visitor&) override { FailUnprovided("WindowAutomation", "windows", "EnumTopLevel"); }
+  void EnumTopLevel(const Visitor&) override {
+    FailUnprovided("WindowAutomation", "windows", "EnumTopLevel");
+  }
   void EnumDescendants(WindowHandle, const Visitor&) override {
     FailUnprovided("WindowAutomation", "windows", "EnumDescendants");
   }

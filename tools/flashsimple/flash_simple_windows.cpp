@@ -13,9 +13,9 @@
 #include "flashtool/flash_tool_texts.h"
 
 namespace {
-const char* const kStages[] = {"Connecting to H8/3664F", "Erasing",          "Programming 25%",
-                               "Programming 50%",        "Programming 75%",  "Programming 100%",
-                               "Verifying"};
+const char* const kStages[] = {
+    "Connecting to H8/3664F", "Erasing",          "Programming 25%", "Programming 50%",
+    "Programming 75%",        "Programming 100%", "Verifying"};
 constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
 constexpr int kMissingImageStages = 3;
 
@@ -66,7 +66,8 @@ void FlashSimpleWindows::Show() {
   new QVBoxLayout(main_.get());
   AddLabel(main_.get(), "Target: H8/3664F");
   AddLabel(main_.get(), "Settings: " + QString::fromStdString(paths_.IniPath));
-  QObject::connect(AddButton(main_.get(), "FLASH program"), &QPushButton::clicked, [this] { Program(); });
+  QObject::connect(AddButton(main_.get(), "FLASH program"), &QPushButton::clicked,
+                   [this] { Program(); });
   main_->show();
   SimLog(options_, "main window");
   MaybeStopResponding("main");
@@ -74,7 +75,8 @@ void FlashSimpleWindows::Show() {
 
 std::string FlashSimpleWindows::ImageFromSettings(std::string* settingsPath) {
   using namespace flash_texts;
-  *settingsPath = ini_.ReadString(paths_.IniPath, kRecentSection, kRecentKey, paths_.DefaultSettingsPath);
+  *settingsPath =
+      ini_.ReadString(paths_.IniPath, kRecentSection, kRecentKey, paths_.DefaultSettingsPath);
   return ini_.ReadString(*settingsPath, kSettingsSection, kImageKey, "");
 }
 
@@ -91,7 +93,8 @@ void FlashSimpleWindows::Program() {
   ready_ = false;
   progress_ = NewWindow("FLASH Progress");
   status_ = AddLabel(progress_, imageMissing_ ? "Opening " + image_ : kStages[0]);
-  QObject::connect(AddButton(progress_, "Terminate"), &QPushButton::clicked, [this] { Terminate(); });
+  QObject::connect(AddButton(progress_, "Terminate"), &QPushButton::clicked,
+                   [this] { Terminate(); });
   progress_->show();
   stages_.start();
   MaybeStopResponding("progress");

@@ -12,7 +12,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   app.setQuitOnLastWindowClosed(false);  // the main window's close decides
   SimOptions options = SimOptions::FromEnvironment();
-  SimLog(options, "started pid " + std::to_string(QCoreApplication::applicationPid()) + " arguments " + std::to_string(argc - 1));
+  SimLog(options, "started pid " + std::to_string(QCoreApplication::applicationPid()) +
+                      " arguments " + std::to_string(argc - 1));
   FlashSimpleWindows windows(options, FlashToolPathsFromEnvironment());
   windows.Show();
   int rc = app.exec();

@@ -16,9 +16,9 @@ namespace {
 
 constexpr const char* kVersion = "1.4";
 constexpr const char* kWindowClass = "FlashSimWin32Window";
-const char* const kStages[] = {"Connecting to H8/3664F", "Erasing",          "Programming 25%",
-                               "Programming 50%",        "Programming 75%",  "Programming 100%",
-                               "Verifying"};
+const char* const kStages[] = {
+    "Connecting to H8/3664F", "Erasing",          "Programming 25%", "Programming 50%",
+    "Programming 75%",        "Programming 100%", "Verifying"};
 constexpr int kStageCount = sizeof kStages / sizeof kStages[0];
 constexpr int kMissingImageStages = 3;
 
@@ -48,14 +48,14 @@ HWND NewWindow(const char* title, int width, int height) {
 }
 
 HWND AddLabel(HWND window, const std::string& text, int y) {
-  return CreateWindowExA(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 10, y, 360, 20,
-                         window, nullptr, GetModuleHandleA(nullptr), nullptr);
+  return CreateWindowExA(0, "STATIC", text.c_str(), WS_CHILD | WS_VISIBLE, 10, y, 360, 20, window,
+                         nullptr, GetModuleHandleA(nullptr), nullptr);
 }
 
 void AddButton(HWND window, const char* text, int id, int y) {
-  CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, y, 160, 26,
-                  window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                  GetModuleHandleA(nullptr), nullptr);
+  CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, y, 160, 26, window,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                  nullptr);
 }
 
 void Show(HWND window, const char* name) {

@@ -12,8 +12,12 @@
 #include "records/sqlite_db.h"
 
 namespace {
-const char* const kReasons[] = {"No hopper\r\n", "No hopper\r\n", "Meter not found\r\n",
-                                "No acceptor\r\n", "Link failed during test\r\n", ""};
+const char* const kReasons[] = {"No hopper\r\n",
+                                "No hopper\r\n",
+                                "Meter not found\r\n",
+                                "No acceptor\r\n",
+                                "Link failed during test\r\n",
+                                ""};
 
 bool Fill(const std::string& path) {
   std::string error;

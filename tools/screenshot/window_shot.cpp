@@ -11,8 +11,8 @@
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
-#include "station/product_config_loader.h"
 #include "sequence/startup.h"
+#include "station/product_config_loader.h"
 #include "station/station.h"
 
 int main(int argc, char** argv) {

@@ -26,9 +26,9 @@
 #include "platform/sim/memory_registry.h"
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
+#include "sequence/startup.h"
 #include "sim/sim_world.h"
 #include "station/product_config_loader.h"
-#include "sequence/startup.h"
 #include "station/station.h"
 
 namespace {

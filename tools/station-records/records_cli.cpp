@@ -65,8 +65,7 @@ int ParetoCommand(SqlDb& db, const RecordFilter& filter, std::ostream& out, std:
   return 0;
 }
 
-int HistoryCommand(SqlDb& db, const std::string& serialText, std::ostream& out,
-                   std::ostream& err) {
+int HistoryCommand(SqlDb& db, const std::string& serialText, std::ostream& out, std::ostream& err) {
   char* end = nullptr;
   const long serial = std::strtol(serialText.c_str(), &end, 10);
   if (serialText.empty() || *end != '\0' || serial <= 0 || serial > 2147483647L) {
@@ -87,7 +86,8 @@ int HistoryCommand(SqlDb& db, const std::string& serialText, std::ostream& out,
         << r.Verdict;
     if (!r.FailureLabel().empty()) out << ": " << Shown(r.FailureLabel());
     out << "\n";
-    for (const auto& st : r.Stages) out << "    " << Padded(st.Title, 32) << st.DurationMs << " ms\n";
+    for (const auto& st : r.Stages)
+      out << "    " << Padded(st.Title, 32) << st.DurationMs << " ms\n";
   }
   return 0;
 }

@@ -16,8 +16,8 @@
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
-#include "support/sim_flash_tool.h"
 #include "sim/sim_world.h"
+#include "support/sim_flash_tool.h"
 #include "system_backends.h"
 
 class Bench {

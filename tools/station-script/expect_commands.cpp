@@ -8,8 +8,8 @@
 #include "scenario.h"
 #include "script_run.h"
 #include "script_text.h"
-#include "station/station_registry.h"
 #include "station/station.h"
+#include "station/station_registry.h"
 #include "transcript.h"
 
 namespace {
@@ -59,8 +59,7 @@ const BoardRun* LastEndedRun(ScriptRun& r) {
 // The parsers of the expectations: each reads its words after "expect
 // [not] <what>" into a check and, when the check does not look at the
 // station's state at the end, the phase it needs (else it stays Station).
-using CheckParser = bool (*)(const std::string& what, LineArgs& args, Check* check,
-                             Phase* phase);
+using CheckParser = bool (*)(const std::string& what, LineArgs& args, Check* check, Phase* phase);
 
 bool ParseVerdict(const std::string&, LineArgs& args, Check* check, Phase*) {
   int verdict = 0;
@@ -113,8 +112,7 @@ bool ParseSerialFile(const std::string& what, LineArgs& args, Check* check, Phas
     if (!r.GetBench().ReadSerialFile(&bytes)) return {false, "Serial.csv cannot be read"};
     const auto lines = FileLines(bytes);
     if (!last)
-      return {static_cast<int64_t>(lines.size()) == count,
-              std::to_string(lines.size()) + " lines"};
+      return {static_cast<int64_t>(lines.size()) == count, std::to_string(lines.size()) + " lines"};
     if (lines.empty()) return {false, "an empty file"};
     return Same(r, lines.back(), text);
   };
@@ -128,8 +126,7 @@ bool ParseRegistry(const std::string& what, LineArgs& args, Check* check, Phase*
   *phase = Phase::Anytime;
   *check = [absent, text](ScriptRun& r) -> Finding {
     std::string value;
-    switch (r.GetBench().ActiveRegistry().ReadUserString(kStationKey, kSerialNumberValue,
-                                                         &value)) {
+    switch (r.GetBench().ActiveRegistry().ReadUserString(kStationKey, kSerialNumberValue, &value)) {
       case RegistryRead::Ok:
         return absent ? Finding{false, "\"" + Escape(value) + "\""} : Same(r, value, text);
       case RegistryRead::KeyMissing:
@@ -147,8 +144,7 @@ bool ParseRegistry(const std::string& what, LineArgs& args, Check* check, Phase*
 bool ParseSerNo(const std::string&, LineArgs& args, Check* check, Phase*) {
   int part = 0;
   std::string text;
-  if (!args.Choice({"caption", "colour", "hint"}, &part, "serno part") ||
-      !args.Text(&text, "text"))
+  if (!args.Choice({"caption", "colour", "hint"}, &part, "serno part") || !args.Text(&text, "text"))
     return false;
   *check = [part, text](ScriptRun& r) -> Finding {
     const ScriptView& v = r.View();

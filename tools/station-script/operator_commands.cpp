@@ -3,11 +3,11 @@
 // station's timer events.
 #include "scenario.h"
 #include "script_run.h"
-#include "serial/serial_overrides.h"
 #include "sequence/engine.h"
+#include "sequence/startup.h"
+#include "serial/serial_overrides.h"
 #include "station/product_config_loader.h"
 #include "station/report_failure.h"
-#include "sequence/startup.h"
 #include "station/station.h"
 #include "transcript.h"
 

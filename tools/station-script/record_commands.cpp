@@ -16,10 +16,11 @@ std::string Optional(const std::optional<int32_t>& n) {
   return n ? std::to_string(*n) : std::string("none");
 }
 
-const std::vector<std::string> kFields = {
-    "verdict",         "sequence",        "part-number", "hardware-type", "chip-serial",
-    "serial-found",    "serial-written",  "serial-no",   "software-version", "self-test",
-    "frames",          "failure-reason",  "stages",      "log"};
+const std::vector<std::string> kFields = {"verdict",        "sequence",    "part-number",
+                                          "hardware-type",  "chip-serial", "serial-found",
+                                          "serial-written", "serial-no",   "software-version",
+                                          "self-test",      "frames",      "failure-reason",
+                                          "stages",         "log"};
 
 std::string FieldOf(const RunRecord& r, const std::string& field) {
   if (field == "verdict") return r.Verdict;
@@ -33,8 +34,8 @@ std::string FieldOf(const RunRecord& r, const std::string& field) {
   if (field == "software-version") return r.SoftwareVersion;
   if (field == "self-test") return std::to_string(r.SelfTest);
   if (field == "frames")
-    return std::to_string(r.FramesSent) + " sent, " + std::to_string(r.FramesEchoed) +
-           " echoed, " + std::to_string(r.FramesInError) + " in error";
+    return std::to_string(r.FramesSent) + " sent, " + std::to_string(r.FramesEchoed) + " echoed, " +
+           std::to_string(r.FramesInError) + " in error";
   if (field == "failure-reason") return r.FailureReason;
   std::string stages;  // "stages": the rows reached, in order
   for (const auto& st : r.Stages) stages += (stages.empty() ? "" : " | ") + st.Title;

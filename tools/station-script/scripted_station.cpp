@@ -7,8 +7,8 @@
 #endif
 #include "script_view.h"
 #include "sequence/engine.h"
-#include "station/report_failure.h"
 #include "sequence/startup.h"
+#include "station/report_failure.h"
 #include "station/station.h"
 #include "transcript.h"
 

@@ -58,8 +58,7 @@ bool RegistryCommand(LineArgs& args, Step& step) {
       std::string value;
       if (!args.Text(&value, "value")) return false;
       step.run = [value](ScriptRun& r) {
-        if (!r.GetBench().ActiveRegistry().WriteUserString(kStationKey, kSerialNumberValue,
-                                                           value))
+        if (!r.GetBench().ActiveRegistry().WriteUserString(kStationKey, kSerialNumberValue, value))
           return r.Error("the registry did not take the value");
         r.Out().Add("bench", "registry SerialNumber = \"" + value + "\"");
         return true;

@@ -62,6 +62,4 @@ void Transcript::Say(const std::string& line, bool matters) {
   std::fflush(out_);
 }
 
-bool Transcript::Has(const std::string& entry) const {
-  return seen_.count(entry) != 0;
-}
+bool Transcript::Has(const std::string& entry) const { return seen_.count(entry) != 0; }

@@ -15,9 +15,8 @@ namespace {
 std::string LastErrorText() {
   const DWORD code = GetLastError();
   char text[512] = {};
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                     text, sizeof text, nullptr);
+  const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                      nullptr, code, 0, text, sizeof text, nullptr);
   std::string message(text, length);
   while (!message.empty() && (message.back() == '\n' || message.back() == '\r')) {
     message.pop_back();
@@ -79,13 +78,13 @@ std::unique_ptr<D2xxLibrary> D2xxLibrary::Load(const std::string& path, std::str
     return nullptr;
   }
   Calls calls;
-#define D2XX_RESOLVE(name, params, args)                                    \
-  if (void* symbol = Symbol(library, #name)) {                              \
-    calls.name = AsFunction<d2xx_fn::name>(symbol);                         \
-  } else {                                                                  \
-    if (why != nullptr) *why = "D2XX library " + path + " lacks " #name;    \
-    CloseLibrary(library);                                                  \
-    return nullptr;                                                         \
+#define D2XX_RESOLVE(name, params, args)                                 \
+  if (void* symbol = Symbol(library, #name)) {                           \
+    calls.name = AsFunction<d2xx_fn::name>(symbol);                      \
+  } else {                                                               \
+    if (why != nullptr) *why = "D2XX library " + path + " lacks " #name; \
+    CloseLibrary(library);                                               \
+    return nullptr;                                                      \
   }
   D2XX_FUNCTIONS(D2XX_RESOLVE)
 #undef D2XX_RESOLVE

@@ -356,7 +356,8 @@ void AtspiWindowAutomation::Click(WindowHandle button) {
         return name != nullptr;
       });
       if (answer == Answer::Yes && press) {
-        m.Call(e->bus, [&](GError** err) { return atspi_action_do_action(action, i, err) != FALSE; });
+        m.Call(e->bus,
+               [&](GError** err) { return atspi_action_do_action(action, i, err) != FALSE; });
         break;
       }
     }

@@ -14,8 +14,8 @@
 
 class AtspiWindowAutomation : public WindowAutomation {
  public:
-  static constexpr int kCallTimeoutMs = 250;     // one call to another program
-  static constexpr int kHoldOffMs = 1000;        // a program that let one run out
+  static constexpr int kCallTimeoutMs = 250;       // one call to another program
+  static constexpr int kHoldOffMs = 1000;          // a program that let one run out
   static constexpr int kOperationBudgetMs = 1000;  // one enumeration in all
 
   AtspiWindowAutomation();

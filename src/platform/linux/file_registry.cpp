@@ -30,10 +30,17 @@ std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -193,7 +200,7 @@ bool FileRegistry::WriteUserString(const std::string& key, const std::string& na
   return ReplaceFile(path_, Render(sections));
 }
 
-bool FileRegistry::WriteMachineBinary(const std::string&, const std::string&,
-                                      const unsigned char*, int) {
+bool FileRegistry::WriteMachineBinary(const std::string&, const std::string&, const unsigned char*,
+                                      int) {
   return false;
 }

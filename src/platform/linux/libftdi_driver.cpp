@@ -232,8 +232,7 @@ FT_STATUS LibftdiDriver::FT_Open(int index, FT_HANDLE* handle) {
   unit->id = IdOf(descriptor);
   unit->type = TypeOf(descriptor);
   ReadString(unit->ftdi.usb_dev, descriptor.iSerialNumber, unit->serial, sizeof unit->serial);
-  ReadString(unit->ftdi.usb_dev, descriptor.iProduct, unit->description,
-             sizeof unit->description);
+  ReadString(unit->ftdi.usb_dev, descriptor.iProduct, unit->description, sizeof unit->description);
 
   *handle = unit.get();
   units_.push_back(std::move(unit));
@@ -342,7 +341,8 @@ FT_STATUS LibftdiDriver::FT_GetStatus(FT_HANDLE handle, DWORD* rxBytes, DWORD* t
   // The modem status query is what tells a unit that has gone from one
   // that merely has nothing to say.
   unsigned short modem = 0;
-  FT_STATUS status = StatusFor(FtdiCall::PollModemStatus, ftdi_poll_modem_status(&unit->ftdi, &modem));
+  FT_STATUS status =
+      StatusFor(FtdiCall::PollModemStatus, ftdi_poll_modem_status(&unit->ftdi, &modem));
   if (status != FT_OK) return status;
   int fetched = 0;
   status = Fetch(*unit, &fetched);

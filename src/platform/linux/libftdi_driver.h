@@ -40,8 +40,8 @@ class LibftdiDriver : public FtDriver {
   FT_STATUS FT_GetDeviceInfoList(d2xx::FT_DEVICE_LIST_INFO_NODE* list, DWORD* count) override;
   FT_STATUS FT_Open(int index, FT_HANDLE* handle) override;
   FT_STATUS FT_Close(FT_HANDLE handle) override;
-  FT_STATUS FT_GetDeviceInfo(FT_HANDLE handle, d2xx::FT_DEVICE* type, DWORD* id,
-                             char* serialNumber, char* description, void* dummy) override;
+  FT_STATUS FT_GetDeviceInfo(FT_HANDLE handle, d2xx::FT_DEVICE* type, DWORD* id, char* serialNumber,
+                             char* description, void* dummy) override;
   FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, UCHAR ms) override;
   FT_STATUS FT_ResetDevice(FT_HANDLE handle) override;
   FT_STATUS FT_SetBaudRate(FT_HANDLE handle, ULONG baud) override;

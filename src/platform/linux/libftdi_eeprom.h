@@ -5,8 +5,8 @@
 
 #include <ftdi.h>
 
-#include "platform/linux/libftdi_mapping.h"
 #include "platform/ft_driver.h"
+#include "platform/linux/libftdi_mapping.h"
 
 // ftdi_eeprom_initdefaults with the plan's strings, every value of the
 // plan, then ftdi_eeprom_build. FT_OK, or the driver status of the first

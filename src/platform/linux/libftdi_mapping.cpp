@@ -98,72 +98,123 @@ int ChipTypeFromDescriptor(uint16_t bcdDevice, uint8_t serialStringIndex) {
   switch (bcdDevice) {
     case 0x0200:  // the older chip reports 0x200 when it has no serial number
       return serialStringIndex == 0 ? TYPE_BM : TYPE_AM;
-    case 0x0400: return TYPE_BM;
-    case 0x0500: return TYPE_2232C;
-    case 0x0600: return TYPE_R;
-    case 0x0700: return TYPE_2232H;
-    case 0x0800: return TYPE_4232H;
-    case 0x0900: return TYPE_232H;
-    case 0x1000: return TYPE_230X;
-    default: return kUnknownChip;
+    case 0x0400:
+      return TYPE_BM;
+    case 0x0500:
+      return TYPE_2232C;
+    case 0x0600:
+      return TYPE_R;
+    case 0x0700:
+      return TYPE_2232H;
+    case 0x0800:
+      return TYPE_4232H;
+    case 0x0900:
+      return TYPE_232H;
+    case 0x1000:
+      return TYPE_230X;
+    default:
+      return kUnknownChip;
   }
 }
 
 FT_DEVICE DeviceTypeFor(int ftdiChipType) {
   switch (ftdiChipType) {
-    case TYPE_AM: return FT_DEVICE_AM;
-    case TYPE_BM: return FT_DEVICE_BM;
-    case TYPE_2232C: return FT_DEVICE_2232C;
-    case TYPE_R: return FT_DEVICE_232R;
-    case TYPE_2232H: return FT_DEVICE_2232H;
-    case TYPE_4232H: return FT_DEVICE_4232H;
-    case TYPE_232H: return FT_DEVICE_232H;
-    default: return FT_DEVICE_UNKNOWN;  // includes the X series, not numbered here
+    case TYPE_AM:
+      return FT_DEVICE_AM;
+    case TYPE_BM:
+      return FT_DEVICE_BM;
+    case TYPE_2232C:
+      return FT_DEVICE_2232C;
+    case TYPE_R:
+      return FT_DEVICE_232R;
+    case TYPE_2232H:
+      return FT_DEVICE_2232H;
+    case TYPE_4232H:
+      return FT_DEVICE_4232H;
+    case TYPE_232H:
+      return FT_DEVICE_232H;
+    default:
+      return FT_DEVICE_UNKNOWN;  // includes the X series, not numbered here
   }
 }
 
 std::optional<LineSettings> LineSettingsFor(uint8_t wordLength, uint8_t stopBits, uint8_t parity) {
   LineSettings settings{};
   switch (wordLength) {
-    case 7: settings.bits = BITS_7; break;
-    case 8: settings.bits = BITS_8; break;
-    default: return std::nullopt;
+    case 7:
+      settings.bits = BITS_7;
+      break;
+    case 8:
+      settings.bits = BITS_8;
+      break;
+    default:
+      return std::nullopt;
   }
   switch (stopBits) {
-    case 0: settings.stopBits = STOP_BIT_1; break;
-    case 1: settings.stopBits = STOP_BIT_15; break;
-    case 2: settings.stopBits = STOP_BIT_2; break;
-    default: return std::nullopt;
+    case 0:
+      settings.stopBits = STOP_BIT_1;
+      break;
+    case 1:
+      settings.stopBits = STOP_BIT_15;
+      break;
+    case 2:
+      settings.stopBits = STOP_BIT_2;
+      break;
+    default:
+      return std::nullopt;
   }
   switch (parity) {
-    case 0: settings.parity = NONE; break;
-    case 1: settings.parity = ODD; break;
-    case 2: settings.parity = EVEN; break;
-    case 3: settings.parity = MARK; break;
-    case 4: settings.parity = SPACE; break;
-    default: return std::nullopt;
+    case 0:
+      settings.parity = NONE;
+      break;
+    case 1:
+      settings.parity = ODD;
+      break;
+    case 2:
+      settings.parity = EVEN;
+      break;
+    case 3:
+      settings.parity = MARK;
+      break;
+    case 4:
+      settings.parity = SPACE;
+      break;
+    default:
+      return std::nullopt;
   }
   return settings;
 }
 
 std::optional<FlowControl> FlowControlFor(uint16_t flow) {
   switch (flow) {
-    case 0x0000: return FlowControl{false, SIO_DISABLE_FLOW_CTRL};
-    case 0x0100: return FlowControl{false, SIO_RTS_CTS_HS};
-    case 0x0200: return FlowControl{false, SIO_DTR_DSR_HS};
-    case 0x0400: return FlowControl{true, 0};
-    default: return std::nullopt;
+    case 0x0000:
+      return FlowControl{false, SIO_DISABLE_FLOW_CTRL};
+    case 0x0100:
+      return FlowControl{false, SIO_RTS_CTS_HS};
+    case 0x0200:
+      return FlowControl{false, SIO_DTR_DSR_HS};
+    case 0x0400:
+      return FlowControl{true, 0};
+    default:
+      return std::nullopt;
   }
 }
 
 int AttachedEepromChip(int ftdiChipType, const uint8_t* image, size_t size) {
   size_t offset;
   switch (ftdiChipType) {
-    case TYPE_2232C: offset = 0x14; break;
+    case TYPE_2232C:
+      offset = 0x14;
+      break;
     case TYPE_2232H:
-    case TYPE_4232H: offset = 0x18; break;
-    case TYPE_232H: offset = 0x1E; break;
-    default: return kUnknownChip;
+    case TYPE_4232H:
+      offset = 0x18;
+      break;
+    case TYPE_232H:
+      offset = 0x1E;
+      break;
+    default:
+      return kUnknownChip;
   }
   if (image != nullptr && offset < size) {
     const uint8_t chip = image[offset];
@@ -212,8 +263,10 @@ FT_STATUS EepromPlanFor(const FT_PROGRAM_DATA& data, int ftdiChipType, int attac
       v.push_back({USB_VERSION, data.USBVersion5});
       v.push_back({HIGH_CURRENT_A, Flag(data.AIsHighCurrent)});
       v.push_back({HIGH_CURRENT_B, Flag(data.BIsHighCurrent)});
-      v.push_back({CHANNEL_A_TYPE, ChannelType(data.IFAIsFifo, data.IFAIsFifoTar, data.IFAIsFastSer)});
-      v.push_back({CHANNEL_B_TYPE, ChannelType(data.IFBIsFifo, data.IFBIsFifoTar, data.IFBIsFastSer)});
+      v.push_back(
+          {CHANNEL_A_TYPE, ChannelType(data.IFAIsFifo, data.IFAIsFifoTar, data.IFAIsFastSer)});
+      v.push_back(
+          {CHANNEL_B_TYPE, ChannelType(data.IFBIsFifo, data.IFBIsFifoTar, data.IFBIsFastSer)});
       v.push_back({CHANNEL_A_DRIVER, data.AIsVCP ? DRIVER_VCP : 0});
       v.push_back({CHANNEL_B_DRIVER, data.BIsVCP ? DRIVER_VCP : 0});
       break;

@@ -13,7 +13,8 @@ extern char** environ;
 namespace {
 // Qt keeps its windows off the accessibility bus unless the desktop says
 // an assistive program runs; the program is told to join it anyway.
-constexpr const char* kAccessibilityOn[] = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1", "QT_ACCESSIBILITY=1"};
+constexpr const char* kAccessibilityOn[] = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1",
+                                            "QT_ACCESSIBILITY=1"};
 
 bool Named(const char* entry, const char* assignment) {
   const char* eq = std::strchr(assignment, '=');

@@ -4,8 +4,9 @@
 // are reaped as they end.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 class ProgramStarter {

@@ -37,8 +37,8 @@ unsigned WindowPid(Display* d, Window w) {
   unsigned long items = 0, after = 0;
   unsigned char* data = nullptr;
   unsigned pid = 0;
-  if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &actualType, &format, &items, &after,
-                         &data) == Success &&
+  if (XGetWindowProperty(d, w, pidAtom, 0, 1, False, XA_CARDINAL, &actualType, &format, &items,
+                         &after, &data) == Success &&
       data && actualType == XA_CARDINAL && format == 32 && items == 1) {
     pid = static_cast<unsigned>(*reinterpret_cast<unsigned long*>(data));
   }
@@ -47,8 +47,8 @@ unsigned WindowPid(Display* d, Window w) {
 }
 
 std::string WindowTitle(Display* d, Window w) {
-  std::string title =
-      PropertyText(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False));
+  std::string title = PropertyText(d, w, XInternAtom(d, "_NET_WM_NAME", False),
+                                   XInternAtom(d, "UTF8_STRING", False));
   if (title.empty()) title = PropertyText(d, w, XA_WM_NAME, XA_STRING);
   return title;
 }

@@ -8,13 +8,23 @@
 using namespace d2xx;
 
 const char* FtCallName(FtCall call) {
-  static const char* const kNames[kFtCallCount] = {
-      "FT_CreateDeviceInfoList", "FT_GetDeviceInfoList", "FT_Open",
-      "FT_Close",                "FT_GetDeviceInfo",     "FT_SetLatencyTimer",
-      "FT_ResetDevice",          "FT_SetBaudRate",       "FT_SetDataCharacteristics",
-      "FT_SetFlowControl",       "FT_SetChars",          "FT_Purge",
-      "FT_GetStatus",            "FT_GetQueueStatus",    "FT_Read",
-      "FT_Write",                "FT_EE_Program"};
+  static const char* const kNames[kFtCallCount] = {"FT_CreateDeviceInfoList",
+                                                   "FT_GetDeviceInfoList",
+                                                   "FT_Open",
+                                                   "FT_Close",
+                                                   "FT_GetDeviceInfo",
+                                                   "FT_SetLatencyTimer",
+                                                   "FT_ResetDevice",
+                                                   "FT_SetBaudRate",
+                                                   "FT_SetDataCharacteristics",
+                                                   "FT_SetFlowControl",
+                                                   "FT_SetChars",
+                                                   "FT_Purge",
+                                                   "FT_GetStatus",
+                                                   "FT_GetQueueStatus",
+                                                   "FT_Read",
+                                                   "FT_Write",
+                                                   "FT_EE_Program"};
   return kNames[static_cast<int>(call)];
 }
 
@@ -35,9 +45,8 @@ void CopyText(char* to, size_t room, const std::string& text) {
 std::string TextOf(const char* p) { return p ? std::string(p) : std::string(); }
 }  // namespace
 
-SimFtUnit& SimFtBus::AddUnit(uint16_t vendorId, uint16_t productId,
-                             const std::string& description, const std::string& serialNumber,
-                             FT_DEVICE chipType) {
+SimFtUnit& SimFtBus::AddUnit(uint16_t vendorId, uint16_t productId, const std::string& description,
+                             const std::string& serialNumber, FT_DEVICE chipType) {
   auto unit = std::make_unique<SimFtUnit>();
   unit->VendorId = vendorId;
   unit->ProductId = productId;
@@ -260,8 +269,8 @@ FT_STATUS SimFtBus::FT_SetBaudRate(FT_HANDLE handle, ULONG baud) {
   return FT_OK;
 }
 
-FT_STATUS SimFtBus::FT_SetDataCharacteristics(FT_HANDLE handle, UCHAR wordLength,
-                                              UCHAR stopBits, UCHAR parity) {
+FT_STATUS SimFtBus::FT_SetDataCharacteristics(FT_HANDLE handle, UCHAR wordLength, UCHAR stopBits,
+                                              UCHAR parity) {
   FT_STATUS status;
   if (Injected(FtCall::SetDataCharacteristics, &status)) return status;
   SimFtUnit* unit = Resolve(handle, &status);
@@ -335,8 +344,7 @@ FT_STATUS SimFtBus::FT_Read(FT_HANDLE handle, void* buffer, DWORD toRead, DWORD*
   return FT_OK;
 }
 
-FT_STATUS SimFtBus::FT_Write(FT_HANDLE handle, const void* buffer, DWORD toWrite,
-                             DWORD* written) {
+FT_STATUS SimFtBus::FT_Write(FT_HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written) {
   *written = 0;
   FT_STATUS status;
   if (Injected(FtCall::Write, &status)) return status;

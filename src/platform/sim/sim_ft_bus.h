@@ -77,16 +77,16 @@ class SimFtUnit {
   SimEeprom Eeprom;
 
   // Conditions a test sets.
-  bool OpenElsewhere = false;      // listed as open, FT_Open refused
-  bool Disabled = false;           // disabled by the system: not listed
-  bool DescriptorFailure = false;  // enumerated without ids: not listed
-  bool Hung = false;               // every data call fails with FT_IO_ERROR
-  bool ResetCuresHang = true;      // FT_ResetDevice clears Hung
+  bool OpenElsewhere = false;                 // listed as open, FT_Open refused
+  bool Disabled = false;                      // disabled by the system: not listed
+  bool DescriptorFailure = false;             // enumerated without ids: not listed
+  bool Hung = false;                          // every data call fails with FT_IO_ERROR
+  bool ResetCuresHang = true;                 // FT_ResetDevice clears Hung
   d2xx::FT_STATUS OpenRefusal = d2xx::FT_OK;  // FT_Open answers this while set
-  bool RestartCures = true;        // a node restart clears the three above
-  int EnableRefusals = 0;          // enables the system fails; negative: all
-  size_t WriteChunk = 0;           // most bytes one FT_Write takes; 0: all
-  bool TakesNothing = false;       // FT_Write succeeds but takes no byte
+  bool RestartCures = true;                   // a node restart clears the three above
+  int EnableRefusals = 0;                     // enables the system fails; negative: all
+  size_t WriteChunk = 0;                      // most bytes one FT_Write takes; 0: all
+  bool TakesNothing = false;                  // FT_Write succeeds but takes no byte
 
   bool OnBus() const { return on_bus_; }
   // Present to the driver: on the bus, enabled and enumerated with ids.
@@ -158,8 +158,8 @@ class SimFtBus : public FtDriver {
   FT_STATUS FT_GetDeviceInfoList(d2xx::FT_DEVICE_LIST_INFO_NODE* list, DWORD* count) override;
   FT_STATUS FT_Open(int index, FT_HANDLE* handle) override;
   FT_STATUS FT_Close(FT_HANDLE handle) override;
-  FT_STATUS FT_GetDeviceInfo(FT_HANDLE handle, d2xx::FT_DEVICE* type, DWORD* id,
-                             char* serialNumber, char* description, void* dummy) override;
+  FT_STATUS FT_GetDeviceInfo(FT_HANDLE handle, d2xx::FT_DEVICE* type, DWORD* id, char* serialNumber,
+                             char* description, void* dummy) override;
   FT_STATUS FT_SetLatencyTimer(FT_HANDLE handle, UCHAR ms) override;
   FT_STATUS FT_ResetDevice(FT_HANDLE handle) override;
   FT_STATUS FT_SetBaudRate(FT_HANDLE handle, ULONG baud) override;
@@ -173,8 +173,7 @@ class SimFtBus : public FtDriver {
                          DWORD* eventStatus) override;
   FT_STATUS FT_GetQueueStatus(FT_HANDLE handle, DWORD* rxBytes) override;
   FT_STATUS FT_Read(FT_HANDLE handle, void* buffer, DWORD toRead, DWORD* read) override;
-  FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, DWORD toWrite,
-                     DWORD* written) override;
+  FT_STATUS FT_Write(FT_HANDLE handle, const void* buffer, DWORD toWrite, DWORD* written) override;
   FT_STATUS FT_EE_Program(FT_HANDLE handle, d2xx::FT_PROGRAM_DATA* data) override;
 
  private:

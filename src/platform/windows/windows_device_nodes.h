@@ -4,8 +4,11 @@
 // enabled or restarted through a property change.
 #pragma once
 
+// setupapi.h needs the types of windows.h declared before it.
+// clang-format off
 #include <windows.h>
 #include <setupapi.h>
+// clang-format on
 
 #include <functional>
 #include <string>

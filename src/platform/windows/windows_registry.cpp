@@ -8,8 +8,8 @@ namespace {
 // Opens with write access, creating the key when missing.
 HKEY CreateKey(HKEY root, const std::string& key) {
   HKEY handle = nullptr;
-  LONG status = RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                KEY_WRITE, nullptr, &handle, nullptr);
+  LONG status = RegCreateKeyExA(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
+                                nullptr, &handle, nullptr);
   return status == ERROR_SUCCESS ? handle : nullptr;
 }
 

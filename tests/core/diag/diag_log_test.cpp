@@ -75,7 +75,8 @@ TEST(DiagLogTest, OverLongTextIsCutToTheBuffer) {
 TEST(DiagLogTest, FormatsLikePrintfAndAddsNothing) {
   DiagLog log;
   log.DiagPrintf("FT_Open status %d handle %08x %04x %s", 2, 0xbeefu, 0x1au, "Kelpa");
-  EXPECT_EQ(LinesOf(log), (std::vector<std::string>{"FT_Open status 2 handle 0000beef 001a Kelpa"}));
+  EXPECT_EQ(LinesOf(log),
+            (std::vector<std::string>{"FT_Open status 2 handle 0000beef 001a Kelpa"}));
   EXPECT_EQ(log.Text(), "FT_Open status 2 handle 0000beef 001a Kelpa");
 }
 

@@ -1,9 +1,9 @@
+#include "flashtool/flash_tool_paths.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
-
-#include "flashtool/flash_tool_paths.h"
 
 namespace {
 
@@ -37,24 +37,28 @@ INSTANTIATE_TEST_SUITE_P(
         PathsCase{"UnderHomeWithoutXdg",
                   {{"HOME", "/home/op"}},
                   {"/home/op/.config/FLASHSimple/FLASHSimple.ini",
-                   "/home/op/.config/FLASHSimple/FLASHSimpleSettings.sfp", "/opt/FlashSimple/FLASHSimple"}},
+                   "/home/op/.config/FLASHSimple/FLASHSimpleSettings.sfp",
+                   "/opt/FlashSimple/FLASHSimple"}},
         PathsCase{"RelativeOrEmptyXdgIgnored",
                   {{"XDG_CONFIG_HOME", "cfg"}, {"HOME", "/home/op"}},
                   {"/home/op/.config/FLASHSimple/FLASHSimple.ini",
-                   "/home/op/.config/FLASHSimple/FLASHSimpleSettings.sfp", "/opt/FlashSimple/FLASHSimple"}},
+                   "/home/op/.config/FLASHSimple/FLASHSimpleSettings.sfp",
+                   "/opt/FlashSimple/FLASHSimple"}},
         PathsCase{"IniOverrideMovesTheDefaultSettingsBesideIt",
                   {{"HOME", "/home/op"}, {"STATION_FLASH_INI", "/tmp/t1/tool.ini"}},
-                  {"/tmp/t1/tool.ini", "/tmp/t1/FLASHSimpleSettings.sfp", "/opt/FlashSimple/FLASHSimple"}},
+                  {"/tmp/t1/tool.ini", "/tmp/t1/FLASHSimpleSettings.sfp",
+                   "/opt/FlashSimple/FLASHSimple"}},
         PathsCase{"EveryOverride",
                   {{"HOME", "/home/op"},
                    {"STATION_FLASH_INI", "/a/x.ini"},
                    {"STATION_FLASH_SETTINGS", "/b/s.sfp"},
                    {"STATION_FLASH_PROGRAM", "/c/flashsimple-sim"}},
                   {"/a/x.ini", "/b/s.sfp", "/c/flashsimple-sim"}},
-        PathsCase{"EmptyOverridesIgnored",
-                  {{"HOME", "/h"}, {"STATION_FLASH_INI", ""}, {"STATION_FLASH_PROGRAM", ""}},
-                  {"/h/.config/FLASHSimple/FLASHSimple.ini", "/h/.config/FLASHSimple/FLASHSimpleSettings.sfp",
-                   "/opt/FlashSimple/FLASHSimple"}},
+        PathsCase{
+            "EmptyOverridesIgnored",
+            {{"HOME", "/h"}, {"STATION_FLASH_INI", ""}, {"STATION_FLASH_PROGRAM", ""}},
+            {"/h/.config/FLASHSimple/FLASHSimple.ini",
+             "/h/.config/FLASHSimple/FLASHSimpleSettings.sfp", "/opt/FlashSimple/FLASHSimple"}},
         PathsCase{"BareIniNameKeepsSettingsInTheWorkingDirectory",
                   {{"HOME", "/h"}, {"STATION_FLASH_INI", "tool.ini"}},
                   {"tool.ini", "./FLASHSimpleSettings.sfp", "/opt/FlashSimple/FLASHSimple"}}),

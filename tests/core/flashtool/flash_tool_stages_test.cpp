@@ -1,7 +1,8 @@
+#include "flashtool/flash_tool_stages.h"
+
 #include <gtest/gtest.h>
 
 #include "flash_fixture.h"
-#include "flashtool/flash_tool_stages.h"
 #include "station/report_failure.h"
 
 namespace {
@@ -17,7 +18,8 @@ class FlashToolStagesTest : public ::testing::Test {
 
   // The reason of the one failure report so far.
   std::string Reason() const {
-    if (f.view.FailureReports.size() != 1) return "<" + std::to_string(f.view.FailureReports.size()) + " reports>";
+    if (f.view.FailureReports.size() != 1)
+      return "<" + std::to_string(f.view.FailureReports.size()) + " reports>";
     const std::string& report = f.view.FailureReports[0];
     const std::string prefix = "Failure reason is: ";
     const std::string tag = "Write the failure reason on a reject tag and attach to the board";
@@ -31,8 +33,10 @@ class FlashToolStagesTest : public ::testing::Test {
 
 TEST_F(FlashToolStagesTest, StartWritesTheImageIntoTheDefaultSettingsFileWithoutAnIni) {
   EXPECT_TRUE(StartFlashTool(s));
-  EXPECT_EQ(f.ini.Value("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile"), FlashFixture::kImage);
-  EXPECT_EQ(f.desktop.StartedPrograms, std::vector<std::string>{"C:\\FlashSimple\\FLASHSimple.exe"});
+  EXPECT_EQ(f.ini.Value("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile"),
+            FlashFixture::kImage);
+  EXPECT_EQ(f.desktop.StartedPrograms,
+            std::vector<std::string>{"C:\\FlashSimple\\FLASHSimple.exe"});
   EXPECT_EQ(s.FlashToolState, 1);
   EXPECT_TRUE(f.view.FailureReports.empty());
 }
@@ -59,7 +63,8 @@ TEST_F(FlashToolStagesTest, UnwritableSettingsFileFailsTheBoardInsteadOfStarting
   f.ini.WriteString("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile", "previous.a37");
   f.ini.ReadOnly.insert("c:FLASHSimpleSettings.sfp");
   EXPECT_TRUE(StartFlashTool(s));
-  EXPECT_EQ(Reason(), "The FLASHSimple settings file could not be written:\r\nc:FLASHSimpleSettings.sfp\r\n");
+  EXPECT_EQ(Reason(),
+            "The FLASHSimple settings file could not be written:\r\nc:FLASHSimpleSettings.sfp\r\n");
   EXPECT_TRUE(f.desktop.StartedPrograms.empty());
   EXPECT_EQ(s.FlashToolState, 0);
   EXPECT_EQ(f.ini.Value("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile"), "previous.a37");
@@ -85,7 +90,8 @@ TEST_F(FlashToolStagesTest, WaitFollowsTheToolState) {
 TEST_F(FlashToolStagesTest, WaitFailsARunWhoseResultTheStationDidNotSee) {
   s.FlashToolState = 0;
   EXPECT_TRUE(WaitForFlashTool(s));
-  EXPECT_TRUE(StartsWith(Reason(), "The FLASHSimple program closed without the station seeing its result."));
+  EXPECT_TRUE(StartsWith(Reason(),
+                         "The FLASHSimple program closed without the station seeing its result."));
 }
 
 // The new-board sequence through the two flash rows.
@@ -152,7 +158,8 @@ TEST_F(FlashToolSequenceTest, FinalWindowAnsweredElsewhereFailsEvenAfterAGoodRun
     if (s.FlashStep == 4) f.desktop.Destroy(f.tool.ResultWindow);
     f.Run();
   }
-  EXPECT_TRUE(StartsWith(Reason(), "The FLASHSimple program closed without the station seeing its result."));
+  EXPECT_TRUE(StartsWith(Reason(),
+                         "The FLASHSimple program closed without the station seeing its result."));
   EXPECT_EQ(s.FlashToolState, 0);
   EXPECT_FALSE(f.tool.Running());
 }

@@ -1,7 +1,8 @@
+#include "flashtool/flash_tool_windows.h"
+
 #include <gtest/gtest.h>
 
 #include "flash_fixture.h"
-#include "flashtool/flash_tool_windows.h"
 
 namespace {
 
@@ -15,35 +16,32 @@ class WindowTextMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(WindowTextMatchTest, FollowsStarAndWholeTextRules) {
   const MatchCase& c = GetParam();
-  EXPECT_EQ(WindowTextMatches(c.text, c.pattern), c.matches) << '"' << c.text << "\" vs \"" << c.pattern << '"';
+  EXPECT_EQ(WindowTextMatches(c.text, c.pattern), c.matches)
+      << '"' << c.text << "\" vs \"" << c.pattern << '"';
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, WindowTextMatchTest,
-    ::testing::Values(
-        // A star pattern is a prefix; the main window's title goes on after
-        // "FLASHSimple ", the final message's title stops there.
-        MatchCase{"FLASHSimple 2.10", "FLASHSimple *", true},
-        MatchCase{"FLASHSimple ", "FLASHSimple *", true},
-        MatchCase{"FLASHSimple", "FLASHSimple *", false},
-        MatchCase{"FLASHSimple 2.10", "FLASHSimple", false},
-        MatchCase{"FLASHSimple", "FLASHSimple", true},
-        // Letter case is ignored in both kinds.
-        MatchCase{"flash progress", "FLASH Progress", true},
-        MatchCase{"flashsimple v3", "FLASHSimple *", true},
-        MatchCase{"READY", "Read*", true},
-        MatchCase{"Ready, press Terminate", "Read*", true},
-        // Whole-text patterns need the whole text, no more and no less.
-        MatchCase{"FLASH Progress ", "FLASH Progress", false},
-        MatchCase{"FLASH Progress.", "FLASH Progress", false},
-        MatchCase{"FLASH Progres", "FLASH Progress", false},
-        MatchCase{"", "OK", false},
-        MatchCase{"Rea", "Read*", false},
-        MatchCase{"", "Read*", false},
-        MatchCase{"Reading", "Read", false},
-        MatchCase{"anything", "*", true},
-        MatchCase{"", "", true},
-        MatchCase{"x", "", false}));
+INSTANTIATE_TEST_SUITE_P(Patterns, WindowTextMatchTest,
+                         ::testing::Values(
+                             // A star pattern is a prefix; the main window's title goes on after
+                             // "FLASHSimple ", the final message's title stops there.
+                             MatchCase{"FLASHSimple 2.10", "FLASHSimple *", true},
+                             MatchCase{"FLASHSimple ", "FLASHSimple *", true},
+                             MatchCase{"FLASHSimple", "FLASHSimple *", false},
+                             MatchCase{"FLASHSimple 2.10", "FLASHSimple", false},
+                             MatchCase{"FLASHSimple", "FLASHSimple", true},
+                             // Letter case is ignored in both kinds.
+                             MatchCase{"flash progress", "FLASH Progress", true},
+                             MatchCase{"flashsimple v3", "FLASHSimple *", true},
+                             MatchCase{"READY", "Read*", true},
+                             MatchCase{"Ready, press Terminate", "Read*", true},
+                             // Whole-text patterns need the whole text, no more and no less.
+                             MatchCase{"FLASH Progress ", "FLASH Progress", false},
+                             MatchCase{"FLASH Progress.", "FLASH Progress", false},
+                             MatchCase{"FLASH Progres", "FLASH Progress", false},
+                             MatchCase{"", "OK", false}, MatchCase{"Rea", "Read*", false},
+                             MatchCase{"", "Read*", false}, MatchCase{"Reading", "Read", false},
+                             MatchCase{"anything", "*", true}, MatchCase{"", "", true},
+                             MatchCase{"x", "", false}));
 
 class FindWindowTest : public ::testing::Test {
  protected:

@@ -1,7 +1,8 @@
+#include "link/board_reply.h"
+
 #include <gtest/gtest.h>
 
 #include "diag/diag_log.h"
-#include "link/board_reply.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Framing of the board link over a port whose reads are scripted one by
 // one, so that read boundaries are exact.
+#include "link/usb_surla.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <vector>
 
 #include "diag/diag_log.h"
-#include "link/usb_surla.h"
 #include "platform/absent/absent_hardware.h"
 #include "platform/sim/sim_clock.h"
 #include "usb/usb_access.h"

@@ -1,6 +1,7 @@
+#include "platform/windows/hardware_id.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/windows/hardware_id.h"
 #include "platform/windows/setup_error_text.h"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(HardwareIdTest, FirstPassMatchesIdsWithThePrefixInAnyCase) {
       {u"USB\\Vid_0404&Pid_DE50", false},
       {u"FTDIBUS\\Vid_0403+Pid_DE50", false},
       {u"HID\\Vid_0403&Pid_DE50", false},
-      {u"USB\\Vid_0403", false},   // no product id
+      {u"USB\\Vid_0403", false},  // no product id
       {u"USB\\Vid_&Pid_DE50", false},
       {u"", false},
   };
@@ -35,20 +36,16 @@ TEST(HardwareIdTest, SecondPassNeedsExactCase) {
     bool failure;
   };
   const Case cases[] = {
-      {u"USB\\Vid_0000&Pid_0000", true},
-      {u"USB\\Vid_0000&Pid_0000&Rev_0000", true},
-      {u"USB\\DEVICE_DESCRIPTOR_FAILURE", true},
-      {u"USB\\VID_0000&PID_0000", false},
-      {u"USB\\device_descriptor_failure", false},
-      {u"USB\\Vid_0403&Pid_DE50", false},
+      {u"USB\\Vid_0000&Pid_0000", true},          {u"USB\\Vid_0000&Pid_0000&Rev_0000", true},
+      {u"USB\\DEVICE_DESCRIPTOR_FAILURE", true},  {u"USB\\VID_0000&PID_0000", false},
+      {u"USB\\device_descriptor_failure", false}, {u"USB\\Vid_0403&Pid_DE50", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsDescriptorFailureId(c.id), c.failure);
 }
 
 TEST(HardwareIdTest, PickTakesTheFirstMatchBeforeAnyDescriptorFailure) {
-  const std::vector<std::u16string> ids = {
-      u"ACPI\\PNP0A08", u"USB\\DEVICE_DESCRIPTOR_FAILURE", u"", u"USB\\VID_0403&PID_DE50",
-      u"USB\\Vid_0403&Pid_DE50"};
+  const std::vector<std::u16string> ids = {u"ACPI\\PNP0A08", u"USB\\DEVICE_DESCRIPTOR_FAILURE", u"",
+                                           u"USB\\VID_0403&PID_DE50", u"USB\\Vid_0403&Pid_DE50"};
   NodePick pick = PickDeviceNode(ids, 0x0403, 0xDE50);
   EXPECT_EQ(pick.Result, NodeFind::Matched);
   EXPECT_EQ(pick.Index, 3u);

@@ -1,6 +1,7 @@
+#include "sequence/engine.h"
+
 #include <gtest/gtest.h>
 
-#include "sequence/engine.h"
 #include "station/report_failure.h"
 #include "support/station_fixture.h"
 

@@ -120,12 +120,12 @@ TEST_P(StartupRegistryTest, LastSerialNumberFromTheRegistry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, StartupRegistryTest,
-    ::testing::Values(
-        RegistryCase{"KeyMissing", false, false, true, "", "None", "123456"},
-        RegistryCase{"ValueStored", true, true, true, "000124", "000124", "000124"},
-        RegistryCase{"ValueMissing", true, false, true, "", "", ""},
-        // A value of another type counts as missing and start-up goes on.
-        RegistryCase{"ValueNotAString", true, true, false, "\x7c\x00\x00\x00", "", ""}),
+    ::testing::Values(RegistryCase{"KeyMissing", false, false, true, "", "None", "123456"},
+                      RegistryCase{"ValueStored", true, true, true, "000124", "000124", "000124"},
+                      RegistryCase{"ValueMissing", true, false, true, "", "", ""},
+                      // A value of another type counts as missing and start-up goes on.
+                      RegistryCase{"ValueNotAString", true, true, false, "\x7c\x00\x00\x00", "",
+                                   ""}),
     [](const ::testing::TestParamInfo<RegistryCase>& info) {
       return std::string(info.param.name);
     });
@@ -152,14 +152,14 @@ TEST_P(StartupMissingFileTest, NamesTheMissingFileAndEndsWithOne) {
   EXPECT_EQ(failure->ExitCode, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, StartupMissingFileTest,
-    ::testing::Values(MissingFileCase{"Both", false, false, "Serial.csv"},
-                      MissingFileCase{"SerialOnly", true, false, "Serial.csv"},
-                      MissingFileCase{"ConfigOnly", false, true, "Dornick.csv"}),
-    [](const ::testing::TestParamInfo<MissingFileCase>& info) {
-      return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Files, StartupMissingFileTest,
+                         ::testing::Values(MissingFileCase{"Both", false, false, "Serial.csv"},
+                                           MissingFileCase{"SerialOnly", true, false, "Serial.csv"},
+                                           MissingFileCase{"ConfigOnly", false, true,
+                                                           "Dornick.csv"}),
+                         [](const ::testing::TestParamInfo<MissingFileCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(StartupTest, MalformedConfigurationEndsWithOne) {
   dir.Write("Dornick.csv", "Part,Hw,Fw,Serial\nA,12V,a\nB,USB,b,SB\n");

@@ -180,10 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusedCase{"StrayQuoteInTheLastRecord", Record(41) + "000042,01/02/24,DK\"100\r\n",
                     "a quoted part running over a line end", 24 + 18},
-        RefusedCase{"StrayQuoteInALastLineWithoutLineEnd",
-                    Record(41) + "000042,01/02/24,DK\"100", "a quote that is not closed", 24 + 18},
-        RefusedCase{"QuoteRunningOverLines",
-                    "000041,\"01/02/24,DK\r\n000042,01/02/24\",DK\r\n",
+        RefusedCase{"StrayQuoteInALastLineWithoutLineEnd", Record(41) + "000042,01/02/24,DK\"100",
+                    "a quote that is not closed", 24 + 18},
+        RefusedCase{"QuoteRunningOverLines", "000041,\"01/02/24,DK\r\n000042,01/02/24\",DK\r\n",
                     "a quoted part running over a line end", 7},
         RefusedCase{"ZeroBytesAtTheEnd", Record(41) + std::string(3, '\0'), "a control character",
                     24},
@@ -214,20 +213,18 @@ TEST_P(AppendTest, AddsOneCrLfRecordWithTodaysDateAndReleases) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppendTest,
-    ::testing::Values(AppendCase{"AfterRecords", Records(1, 123), 124,
-                                 "000124,14/12/26,DK-100\r\n"},
-                      AppendCase{"LastLineWithoutLineEnd", "Serial\r\n000051,01/02/24,X", 52,
-                                 "\r\n000052,14/12/26,DK-100\r\n"},
-                      AppendCase{"EmptyFile", "", 1,
-                                 "Serial Number,Date,Part Number\r\n000001,14/12/26,DK-100\r\n"},
-                      AppendCase{"LastLineEndingInACommaWithoutLineEnd", "H\r\n5,a,", 6,
-                                 "\r\n000006,14/12/26,DK-100\r\n"},
-                      AppendCase{"LastLineEndingInABareCr", "H\r\n5,a,b\r", 6,
-                                 "\n000006,14/12/26,DK-100\r\n"},
-                      AppendCase{"LastLineEndingInATab", "H\r\n5,a,b\t", 6,
-                                 "\r\n000006,14/12/26,DK-100\r\n"},
-                      AppendCase{"SevenDigits", kPrefix + Record(1000000), 1000001,
-                                 "1000001,14/12/26,DK-100\r\n"}),
+    ::testing::Values(
+        AppendCase{"AfterRecords", Records(1, 123), 124, "000124,14/12/26,DK-100\r\n"},
+        AppendCase{"LastLineWithoutLineEnd", "Serial\r\n000051,01/02/24,X", 52,
+                   "\r\n000052,14/12/26,DK-100\r\n"},
+        AppendCase{"EmptyFile", "", 1,
+                   "Serial Number,Date,Part Number\r\n000001,14/12/26,DK-100\r\n"},
+        AppendCase{"LastLineEndingInACommaWithoutLineEnd", "H\r\n5,a,", 6,
+                   "\r\n000006,14/12/26,DK-100\r\n"},
+        AppendCase{"LastLineEndingInABareCr", "H\r\n5,a,b\r", 6, "\n000006,14/12/26,DK-100\r\n"},
+        AppendCase{"LastLineEndingInATab", "H\r\n5,a,b\t", 6, "\r\n000006,14/12/26,DK-100\r\n"},
+        AppendCase{"SevenDigits", kPrefix + Record(1000000), 1000001,
+                   "1000001,14/12/26,DK-100\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SerNoFileTest, DateUsesTheSystemSeparatorAndTwoDigitFields) {
@@ -344,7 +341,6 @@ TEST_F(SerNoFileTest, StreamThatCannotBeMadeReleasesTheDescriptor) {
 }
 #endif
 
-
 // Files as they turn up on a line: hand-written headings, records with and
 // without trailing commas, line ends of every kind, notes, long lines,
 // marker lines, damage. Whatever the file, a transaction either refuses
@@ -355,8 +351,8 @@ class SerialFileProperty : public SerNoFileTest {
  protected:
   struct Made {
     std::string bytes;
-    int32_t expected = 0;   // -1: the deciding line is no record
-    bool damaged = false;   // may be refused instead
+    int32_t expected = 0;  // -1: the deciding line is no record
+    bool damaged = false;  // may be refused instead
   };
 
   Made MakeFile(std::mt19937& random) {
@@ -371,7 +367,10 @@ class SerialFileProperty : public SerNoFileTest {
       int32_t decides = 0;  // what the line gives when it is the last of two fields or more
       bool twoFields = true;
       switch (pick(i == 0 ? 11 : 10)) {
-        case 0: case 1: case 2: case 3:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
           number = pick(3) == 0 ? std::max(0, number - pick(50)) : number + pick(3);
           line = Record(number).substr(0, 7 + pick(18));  // cut anywhere after the comma
           while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();

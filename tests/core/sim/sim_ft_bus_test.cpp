@@ -1,7 +1,8 @@
+#include "platform/sim/sim_ft_bus.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/sim/sim_device_nodes.h"
-#include "platform/sim/sim_ft_bus.h"
 #include "usb/program_data.h"
 
 using namespace d2xx;

@@ -33,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DataPathCase{"NoArgumentUsesProgramDirectory", "X:\\tools\\station.exe", std::nullopt,
                      "X:\\tools\\Dornick.csv", "X:\\tools\\Serial.csv"},
-        DataPathCase{"BareNameIsSubdirectoryOfProgramDirectory", "X:\\tools\\station.exe",
-                     "line2", "X:\\tools\\line2\\Dornick.csv", "X:\\tools\\line2\\Serial.csv"},
+        DataPathCase{"BareNameIsSubdirectoryOfProgramDirectory", "X:\\tools\\station.exe", "line2",
+                     "X:\\tools\\line2\\Dornick.csv", "X:\\tools\\line2\\Serial.csv"},
         DataPathCase{"DirectoryWithoutTrailingSeparator", "X:\\tools\\station.exe", "D:\\data",
                      "D:\\data\\Dornick.csv", "D:\\data\\Serial.csv"},
         DataPathCase{"DirectoryWithTrailingSeparator", "X:\\tools\\station.exe", "D:\\data\\",
@@ -42,11 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         DataPathCase{"ExtensionOfTheLastComponentIsDropped", "X:\\tools\\station.exe",
                      "C:\\data\\line1.old", "C:\\data\\line1\\Dornick.csv",
                      "C:\\data\\line1\\Serial.csv"},
-        DataPathCase{"MissingDriveComesFromTheProgram", "X:\\tools\\station.exe",
-                     "\\shared\\line3", "X:\\shared\\line3\\Dornick.csv",
-                     "X:\\shared\\line3\\Serial.csv"},
-        DataPathCase{"DriveAloneKeepsTheProgramDirectory", "X:\\tools\\station.exe", "D:",
-                     "D:\\tools\\Dornick.csv", "D:\\tools\\Serial.csv"},
+        DataPathCase{"MissingDriveComesFromTheProgram", "X:\\tools\\station.exe", "\\shared\\line3",
+                     "X:\\shared\\line3\\Dornick.csv", "X:\\shared\\line3\\Serial.csv"},
+        DataPathCase{"DriveAloneKeepsTheProgramDirectory", "X:\\tools\\station.exe",
+                     "D:", "D:\\tools\\Dornick.csv", "D:\\tools\\Serial.csv"},
         DataPathCase{"ForwardSlashesOnWindows", "X:\\tools\\station.exe", "C:/data/line1",
                      "C:/data/line1/Dornick.csv", "C:/data/line1/Serial.csv"},
         DataPathCase{"PosixNoArgument", "/opt/station/bin/station", std::nullopt,
@@ -59,7 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "./demo/Dornick.csv", "./demo/Serial.csv"},
         DataPathCase{"PosixBareName", "/opt/station/bin/station", "demo",
                      "/opt/station/bin/demo/Dornick.csv", "/opt/station/bin/demo/Serial.csv"}),
-    [](const ::testing::TestParamInfo<DataPathCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DataPathCase>& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(SplitPathTest, DriveDirectoryNameAndExtension) {
   PathParts p = SplitPath("C:\\a.b\\c/prog.tar.gz");

@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
                    std::string(kHeader) + "A,12V,a,SA\nB,USB,b,\n", "", 2},
         FormatCase{"HeaderWithFiveColumns", "Part,Hw,Fw,Serial,Extra\nA,12V,a,SA\n",
                    "Error in Line 0, Part Part", 0},
-        FormatCase{"ThreeFieldsBeforeAnotherLine",
-                   std::string(kHeader) + "A,12V,a\nB,USB,b,SB\n", "Error in Line 1, Part A", 1},
+        FormatCase{"ThreeFieldsBeforeAnotherLine", std::string(kHeader) + "A,12V,a\nB,USB,b,SB\n",
+                   "Error in Line 1, Part A", 1},
         FormatCase{"BlankLinesAreNotCounted",
                    std::string(kHeader) + "\n\nA,12V,a,SA\n\nB,USB,b\nC,USB,c,SC\n",
                    "Error in Line 2, Part B", 2},
@@ -170,10 +170,9 @@ class SelConfigTest : public ProductConfigTest {
   void SetUp() override {
     ProductConfigTest::SetUp();
     dir.Write("kelpa12.a37", "image");
-    ASSERT_FALSE(Load(std::string(kHeader) +
-                      "DN-12,12V,kelpa12,KL12\n"
-                      "DN-USB,USB,missing,KLUSB\n"
-                      "DN-LITE,Lite,alsomissing,KLLITE\n"));
+    ASSERT_FALSE(Load(std::string(kHeader) + "DN-12,12V,kelpa12,KL12\n"
+                                             "DN-USB,USB,missing,KLUSB\n"
+                                             "DN-LITE,Lite,alsomissing,KLLITE\n"));
   }
 };
 

@@ -76,9 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"ab\ncd\",e\n",
                 {{"abcd", ',', false, false}, {"e", '\n', true, false}}},
         CsvCase{"BlanksInsideQuotesAreTrimmedToo", "\"  x y \" ,z\n", {{"x y", ',', false, false}}},
-        CsvCase{"TabEndsAField",
-                "ab\tcd\n",
-                {{"ab", '\t', true, false}, {"cd", '\n', true, false}}},
+        CsvCase{
+            "TabEndsAField", "ab\tcd\n", {{"ab", '\t', true, false}, {"cd", '\n', true, false}}},
         CsvCase{"LastLineWithoutLineBreak",
                 "a,b",
                 {{"a", ',', false, false}, {"b", kEof, true, true}, {"b", kEof, true, true}}},
@@ -121,8 +120,8 @@ TEST(ReadCsvTest, DescriptorStreamReadsThenAppendsAndClosesTheDescriptor) {
     ASSERT_FALSE(reader.AtEnd);
     std::vector<std::string> fields;
     for (reader.ReadField(); !reader.AtEnd; reader.ReadField()) fields.push_back(reader.Field);
-    EXPECT_EQ(fields, (std::vector<std::string>{"Number", "Date", "Part", "000001", "01/02/26",
-                                                "P1"}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"Number", "Date", "Part", "000001", "01/02/26", "P1"}));
     ASSERT_EQ(std::fseek(reader.File, 0, SEEK_END), 0);
     std::fputs("000002,02/02/26,P1\n", reader.File);
   }
@@ -141,7 +140,6 @@ TEST(ReadCsvTest, BadDescriptorIsAtEnd) {
   EXPECT_TRUE(reader.AtEnd);
 }
 
-
 // Which fields begin a line: the line break after a trailing comma is
 // skipped with the empty field, yet the next field still begins a line.
 TEST(ReadCsvTest, NewLineMarksTheFirstFieldOfEachLine) {
@@ -152,9 +150,13 @@ TEST(ReadCsvTest, NewLineMarksTheFirstFieldOfEachLine) {
     seen.push_back({reader.Field, reader.NewLine != 0});
     if (reader.AtEnd) break;
   }
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{
-                      {"a", true}, {"b", false}, {"c", true}, {"d", false},
-                      {"e", true}, {"f", false}, {"g", true}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, bool>>{{"a", true},
+                                                             {"b", false},
+                                                             {"c", true},
+                                                             {"d", false},
+                                                             {"e", true},
+                                                             {"f", false},
+                                                             {"g", true}}));
   EXPECT_EQ(reader.LastChar, 'g');
 }
 
@@ -184,13 +186,13 @@ TEST_P(ReadCsvFlawTest, FirstFlawAndItsOffset) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadCsvFlawTest,
-    ::testing::Values(
-        FlawCase{"PlainLinesTabsAndLoneCr", "a,\"b,c\"\r\nd\te\rf\n", nullptr, 0},
-        FlawCase{"ZeroByte", std::string("ab,c\nd\0e\n", 9), "a control character", 6},
-        FlawCase{"QuoteOverALineEnd", "x\r\na,\"b\r\nc\",d\n",
-                 "a quoted part running over a line end", 5},
-        FlawCase{"QuoteOpenAtTheEnd", "a,b\nc\"d", "a quote that is not closed", 5},
-        FlawCase{"OnlyTheFirstCounts", "\"a\x01\"\x02", "a control character", 2}),
+    ::testing::Values(FlawCase{"PlainLinesTabsAndLoneCr", "a,\"b,c\"\r\nd\te\rf\n", nullptr, 0},
+                      FlawCase{"ZeroByte", std::string("ab,c\nd\0e\n", 9), "a control character",
+                               6},
+                      FlawCase{"QuoteOverALineEnd", "x\r\na,\"b\r\nc\",d\n",
+                               "a quoted part running over a line end", 5},
+                      FlawCase{"QuoteOpenAtTheEnd", "a,b\nc\"d", "a quote that is not closed", 5},
+                      FlawCase{"OnlyTheFirstCounts", "\"a\x01\"\x02", "a control character", 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

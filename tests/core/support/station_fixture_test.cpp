@@ -1,5 +1,7 @@
 // The fixture's slot policy: a platform service the test did not set makes
 // the test fail with the service's name, not crash on a null slot.
+#include "support/station_fixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -7,7 +9,6 @@
 #include <functional>
 
 #include "flashtool/flash_tool_stages.h"
-#include "support/station_fixture.h"
 
 using ::testing::HasSubstr;
 

@@ -1,9 +1,10 @@
+#include "usb/program_data.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "platform/eeprom_limits.h"
-#include "usb/program_data.h"
 
 namespace {
 
@@ -79,7 +80,8 @@ TEST(EepromLimitsTest, TextsWithinAndBeyondTheLimits) {
       {"Vostrane", "Kelpa", s15.c_str(), ""},
       {"Vostrane", "Kelpa", s16.c_str(),
        "EEPROM serial number has 16 characters, the chip holds at most 15"},
-      {"Vostrane", d64.c_str(), "", "EEPROM description has 64 characters, the chip holds at most 63"},
+      {"Vostrane", d64.c_str(), "",
+       "EEPROM description has 64 characters, the chip holds at most 63"},
       {m32.c_str(), "", "", "EEPROM manufacturer has 32 characters, the chip holds at most 31"},
       // 8 + 35 + 5 = 48 fits; one more does not.
       {"Vostrane", d35.c_str(), "12345", ""},

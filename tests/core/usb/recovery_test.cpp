@@ -55,12 +55,11 @@ TEST_F(RecoveryTest, BoardThatStaysOffTheBusFailsAfterFifteenCycles) {
   bus.Unplug(unit);
   EXPECT_FALSE(WriteSomething());
   // Fifteen "USB: No Device!" lines show as one: the log drops repeats.
-  EXPECT_EQ(Log(), (std::vector<std::string>{"USB WR: Get Queue Status on Kelpa failed 4!",
-                                             "USB was closed", "FTDI Chip recovery",
-                                             "USB: Kelpa Recovery: Reset Device 4/4",
-                                             "Kelpa Closed", "No matching USB Device",
-                                             "USB: No Device!",
-                                             "USB: Recovery Kelpa *** Failed! ***"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{
+                       "USB WR: Get Queue Status on Kelpa failed 4!", "USB was closed",
+                       "FTDI Chip recovery", "USB: Kelpa Recovery: Reset Device 4/4",
+                       "Kelpa Closed", "No matching USB Device", "USB: No Device!",
+                       "USB: Recovery Kelpa *** Failed! ***"}));
   EXPECT_EQ(clock.Sleeps, 15);
   EXPECT_EQ(clock.NowMs, 15 * 500);
   EXPECT_EQ(nodes.Finds, 1 + 15);
