@@ -18,13 +18,14 @@ else
 fi
 
 if ((check)); then
-  failed=0
-  for f in "${files[@]}"; do
-    if ! clang-format --style=file "$f" | cmp -s - "$f"; then
-      echo "$f: not formatted (run scripts/format.sh)"
-      failed=1
-    fi
-  done
-  exit "$failed"
+  # One clang-format over every file; it names each place that differs.
+  report=$(clang-format --style=file --dry-run --Werror "${files[@]}" 2>&1) && exit 0
+  differ=$(grep -oE '^[^:]+:[0-9]+:[0-9]+: error' <<<"$report" | cut -d: -f1 | sort -u || true)
+  if [ -n "$differ" ]; then
+    sed 's/$/: not formatted (run scripts\/format.sh)/' <<<"$differ"
+  else
+    echo "$report"  # not a difference: whatever clang-format could not do
+  fi
+  exit 1
 fi
 clang-format --style=file -i "${files[@]}"
