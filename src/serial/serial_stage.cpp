@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "link/codes.h"
+#include "link/self_test_bits.h"
 #include "link/usb_surla.h"
 #include "platform/registry.h"
 #include "serial/ser_no_file.h"
@@ -18,7 +19,6 @@
 #include "station/station_view.h"
 
 namespace {
-constexpr int32_t kSelfTestPassed = 1;
 
 // Takes the next number from the file and records it there with the
 // board's part number. Null when a number was taken, else the failure

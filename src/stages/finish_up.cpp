@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link/codes.h"
+#include "link/self_test_bits.h"
 #include "link/usb_surla.h"
 #include "stages/stage_actions.h"
 #include "station/report_failure.h"
@@ -12,7 +13,6 @@
 #include "usb/ftdi_access.h"
 
 namespace {
-constexpr int32_t kSelfTestPassed = 1;
 constexpr int32_t kKnownApplication = 1;
 constexpr int32_t kNoApplication = 0;
 
