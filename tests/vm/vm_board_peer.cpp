@@ -93,9 +93,9 @@ std::string Report(SimBoardControl& board) {
   r.Size = sizeof r;
   if (board.Inspect(0, &r) != 0) return "error no report";
   std::ostringstream out;
-  out << "report FramesReceived=" << r.FramesReceived << " LinkChecksReceived="
-      << r.LinkChecksReceived << " EchoesSent=" << r.EchoesSent << " RepliesSent=" << r.RepliesSent
-      << " SelfTestPassedRequests=" << r.SelfTestPassedRequests
+  out << "report FramesReceived=" << r.FramesReceived
+      << " LinkChecksReceived=" << r.LinkChecksReceived << " EchoesSent=" << r.EchoesSent
+      << " RepliesSent=" << r.RepliesSent << " SelfTestPassedRequests=" << r.SelfTestPassedRequests
       << " StartRequests=" << r.StartRequests << " SerialWrites=" << r.SerialWrites
       << " UnknownReceived=" << r.UnknownReceived << " BoardSerialNumber=" << r.BoardSerialNumber;
   return out.str();

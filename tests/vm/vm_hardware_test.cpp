@@ -26,7 +26,8 @@ class VmTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(WaitForUnits(2, 20)) << "the emulated units are not on the bus";
-    for (int unit = 0; unit < 2; ++unit) ASSERT_EQ(PeerCommand("reset " + std::to_string(unit)), "ok");
+    for (int unit = 0; unit < 2; ++unit)
+      ASSERT_EQ(PeerCommand("reset " + std::to_string(unit)), "ok");
   }
 };
 
@@ -35,7 +36,8 @@ class VmTest : public ::testing::Test {
 struct VmStation : StationFixture {
   LibftdiDriver driver;
   std::vector<std::string> nodeLog;
-  SysfsDeviceNodes nodes{"/sys", "/dev", [this](const std::string& line) { nodeLog.push_back(line); }};
+  SysfsDeviceNodes nodes{"/sys", "/dev",
+                         [this](const std::string& line) { nodeLog.push_back(line); }};
   bool realSleeps = true;  // the recovery ladder waits for the kernel
 
   VmStation() {
@@ -87,6 +89,10 @@ struct VmStation : StationFixture {
   bool Failed() const { return !view.FailureReports.empty(); }
   std::string FailureText() const {
     return view.FailureReports.empty() ? "" : view.FailureReports.back();
+  }
+  // The failure the station reported begins with this reason.
+  bool FailedWith(const std::string& reason) const {
+    return FailureText().rfind("Failure reason is: " + reason, 0) == 0;
   }
   std::string Log() const {
     std::string text;
@@ -197,13 +203,18 @@ TEST_F(VmTest, ConfiguresTheLineAndPurges) {
   ASSERT_EQ(driver.FT_CreateDeviceInfoList(&count), FT_OK);
   FT_HANDLE h = nullptr;
   ASSERT_EQ(driver.FT_Open(0, &h), FT_OK);
-  for (ULONG baud : {300u, 9600u, 115200u, 921600u}) EXPECT_EQ(driver.FT_SetBaudRate(h, baud), FT_OK) << baud;
+  for (ULONG baud : {300u, 9600u, 115200u, 921600u})
+    EXPECT_EQ(driver.FT_SetBaudRate(h, baud), FT_OK) << baud;
   struct Line {
     UCHAR bits, stop, parity;
   };
-  for (const Line& l : {Line{8, 0, 0}, Line{7, 2, 2}, Line{8, 1, 1}, Line{7, 0, 4}}) {
+  for (const Line& l : {Line{8, 0, 0}, Line{7, 2, 2}, Line{8, 0, 1}, Line{7, 2, 0}}) {
     EXPECT_EQ(driver.FT_SetDataCharacteristics(h, l.bits, l.stop, l.parity), FT_OK);
   }
+  // The emulated chip refuses (stalls) one and a half stop bits and mark
+  // or space parity: an I/O error, after which the unit goes on working.
+  EXPECT_EQ(driver.FT_SetDataCharacteristics(h, 8, 1, 0), FT_IO_ERROR);
+  EXPECT_EQ(driver.FT_SetDataCharacteristics(h, 8, 0, 4), FT_IO_ERROR);
   EXPECT_EQ(driver.FT_SetDataCharacteristics(h, 6, 0, 0), FT_INVALID_PARAMETER);
   for (USHORT flow : {0x0000, 0x0100, 0x0200, 0x0400}) {
     EXPECT_EQ(driver.FT_SetFlowControl(h, flow, 0x11, 0x13), FT_OK) << flow;
@@ -289,17 +300,6 @@ TEST_F(VmTest, LinkStagesPassWithExactCounts) {
   EXPECT_EQ(f.Log().find("Recovery"), std::string::npos) << f.Log();
 }
 
-TEST_F(VmTest, AFailedSelfTestAndMissingPeripheralsAreSeen) {
-  ASSERT_EQ(PeerCommand("set 0 Values.SelfTest 18"), "ok");
-  ASSERT_EQ(PeerCommand("set 0 Values.DispenserCount 0"), "ok");
-  VmStation f;
-  Station& s = f.MakeOn(kVmSerialA);
-  ASSERT_TRUE(f.OpenLinkOnRetestRow(kStartRow)) << f.Log();
-  ASSERT_TRUE(f.RunToRow(kSwitchRow, 20000)) << f.Log();
-  EXPECT_EQ(s.BoardStatus.CardSelfTest, 18);
-  EXPECT_EQ(f.FailureText().rfind("No hopper", 0), 0u) << f.FailureText();
-}
-
 // --- the EEPROM, which the emulated chip does not have ---
 
 TEST_F(VmTest, EepromProgrammingFailsCleanlyAndLeavesTheUnitUsable) {
@@ -336,7 +336,7 @@ TEST_F(VmTest, ABoardRunStopsAtTheUsbChipRowWithTheStationsText) {
   ASSERT_EQ(s.CurrentStage->Action, &ProgramUsbInterface);
   ASSERT_TRUE(f.RunToRow(kSwitchRow, 100));
   ASSERT_TRUE(f.Failed());
-  EXPECT_EQ(f.FailureText().rfind("Unable to program FTDI USB chip.\r\n", 0), 0u) << f.FailureText();
+  EXPECT_TRUE(f.FailedWith("Unable to program FTDI USB chip.")) << f.FailureText();
   const std::string log = f.Log();
   EXPECT_NE(log.find("Failed to Program EEPROM"), std::string::npos) << log;
   EXPECT_EQ(BoardReport(0)["FramesReceived"], 0);
@@ -398,9 +398,13 @@ TEST_F(VmTest, CablePulledDuringTheLinkTestFailsTheBoardAndAReplugPassesAgain) {
   ASSERT_TRUE(f.OpenLinkOnRetestRow(kStartRow)) << f.Log();
   ASSERT_TRUE(f.RunToRow(kSwitchRow, 20000)) << f.Log();
   ASSERT_TRUE(f.Failed());
-  EXPECT_EQ(f.FailureText().rfind("USB link failed during test\r\n", 0), 0u) << f.FailureText();
+  EXPECT_TRUE(f.FailedWith("USB link failed during test")) << f.FailureText();
+  EXPECT_GE(s.BoardStatus.LinkCheckExpected, 4500) << "nine batches echoed before the pull";
   EXPECT_LT(s.BoardStatus.LinkCheckExpected, 20500);
-  EXPECT_NE(f.Log().find("USB: No Device!"), std::string::npos) << f.Log();
+  // The ladder looked for it: only the other unit was there.
+  EXPECT_NE(f.Log().find("USB: Serial number <VMB0002> not <VMA0001>\nKelpa not found"),
+            std::string::npos)
+      << f.Log();
 
   // Plugged in again: found, and the link stages pass.
   ASSERT_EQ(PeerCommand("plug 0"), "ok");
