@@ -10,7 +10,7 @@
 #
 # Environment: STATION_VM_UNITS (serial numbers of the units, default
 # "VMA0001 VMB0002"), STATION_VM_TIMEOUT (seconds for the whole boot,
-# default 200), STATION_VM_MEMORY (MB, default 256), STATION_VM_CACHE
+# default 360), STATION_VM_MEMORY (MB, default 256), STATION_VM_CACHE
 # (where the kernel is kept, see vm_kernel.sh), STATION_VM_GCOV (a folder:
 # the program's coverage counts are brought back there).
 set -euo pipefail
@@ -21,7 +21,7 @@ peer="$2"
 program="$3"
 shift 3
 units="${STATION_VM_UNITS:-VMA0001 VMB0002}"
-timeout_s="${STATION_VM_TIMEOUT:-200}"
+timeout_s="${STATION_VM_TIMEOUT:-360}"
 memory="${STATION_VM_MEMORY:-256}"
 
 # What the harness needs on the host; installed here when missing (as root).

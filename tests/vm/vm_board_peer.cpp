@@ -75,6 +75,21 @@ struct Unit {
     queue.clear();
     if (fd >= 0 && !SendAll(fd, bytes.data(), bytes.size())) Pull();
   }
+  // Hands what the guest has sent to the board, waiting for nothing.
+  void Take() {
+    uint8_t buffer[4096];
+    while (fd >= 0) {
+      const ssize_t got = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+      if (got <= 0) {
+        Pull();
+        return;
+      }
+      board.World().Board.ReceiveFromHost(buffer, static_cast<size_t>(got));
+      Drain();
+      if (pullAt >= 0 && board.World().Board.LinkChecksReceived >= pullAt) Pull();
+    }
+  }
   void Pull() {
     if (fd >= 0) close(fd);
     fd = -1;
@@ -126,7 +141,10 @@ std::string Command(std::vector<std::unique_ptr<Unit>>& units, const std::string
     return "ok";
   }
   if (verb == "plug") return unit.Plug() ? "ok" : "error cannot connect";
-  if (verb == "report") return Report(unit.board);
+  if (verb == "report") {
+    unit.Take();
+    return Report(unit.board);
+  }
   return "error unknown command: " + line;
 }
 
@@ -159,6 +177,11 @@ int main(int argc, char** argv) {
       if (errno == EINTR) continue;
       return 1;
     }
+    // The units first: what the guest wrote before a command has reached
+    // the board when the command is answered.
+    for (size_t i = 0; i < units.size(); ++i) {
+      if (fds[i + 1].fd >= 0 && fds[i + 1].revents != 0) units[i]->Take();
+    }
     uint8_t buffer[4096];
     if (fds[0].revents != 0) {
       const ssize_t got = read(control, buffer, sizeof buffer);
@@ -171,20 +194,6 @@ int main(int argc, char** argv) {
         const std::string answer = Command(units, line) + "\n";
         std::printf("peer: %s -> %s", line.c_str(), answer.c_str());
         SendAll(control, reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
-      }
-    }
-    for (size_t i = 0; i < units.size(); ++i) {
-      Unit& unit = *units[i];
-      if (fds[i + 1].fd < 0 || fds[i + 1].revents == 0) continue;
-      const ssize_t got = read(unit.fd, buffer, sizeof buffer);
-      if (got <= 0) {
-        unit.Pull();
-        continue;
-      }
-      unit.board.World().Board.ReceiveFromHost(buffer, static_cast<size_t>(got));
-      unit.Drain();
-      if (unit.pullAt >= 0 && unit.board.World().Board.LinkChecksReceived >= unit.pullAt) {
-        unit.Pull();
       }
     }
   }
