@@ -367,7 +367,26 @@ TEST_F(VmTest, DeviceNodeIsFoundThroughSysfsAndRestarted) {
   nodes.Restart();
   ASSERT_TRUE(WaitForUnits(2, 10));
   EXPECT_EQ(ReadSysfs(node + "/serial"), kVmSerialA);
+  EXPECT_EQ(ReadSysfs(node + "/devnum"), devnum) << "a port reset keeps the address";
+
+  // Where usbfs refuses the reset, the unit is de-authorised and authorised:
+  // its drivers are unbound and bound again.
+  SysfsDeviceNodes noUsbfs("/sys", "/tmp/no-usbfs",
+                           [&log](const std::string& line) { log.push_back(line); });
+  ASSERT_EQ(noUsbfs.Find(kVmVendorId, kVmProductId), NodeFind::Matched);
+  noUsbfs.Restart();
+  ASSERT_TRUE(WaitForUnits(2, 10));
+  EXPECT_EQ(ReadSysfs(node + "/authorized"), "1");
   EXPECT_TRUE(log.empty()) << log.front();
+  // The unit answers again through the driver.
+  LibftdiDriver driver;
+  DWORD count = 0;
+  ASSERT_EQ(driver.FT_CreateDeviceInfoList(&count), FT_OK);
+  EXPECT_EQ(count, 2u);
+  FT_HANDLE h = nullptr;
+  ASSERT_EQ(driver.FT_Open(0, &h), FT_OK);
+  EXPECT_EQ(driver.FT_SetBaudRate(h, 9600), FT_OK);
+  EXPECT_EQ(driver.FT_Close(h), FT_OK);
 }
 
 TEST_F(VmTest, RecoveryLadderBringsBackAUnitTheSystemDisabled) {
