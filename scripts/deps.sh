@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and running the station needs (Debian 12, as
 # root); with --tests also what the test command needs beyond that (the
-# Windows cross build and Wine). Safe to run again; does nothing when
+# Windows cross build and Wine, QEMU and an initramfs's tools for the VM
+# tests of tests/vm, which fetch Debian's kernel themselves). Safe to run again; does nothing when
 # everything is there.
 set -euo pipefail
 
@@ -23,6 +24,7 @@ if [ "${1:-}" = "--tests" ]; then
     wine wine64 nsis xz-utils
     clang libclang-rt-14-dev clang-format clang-tidy
     postgresql-15 ccache
+    qemu-system-x86 busybox-static cpio kmod
   )
 fi
 

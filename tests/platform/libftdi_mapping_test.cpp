@@ -343,3 +343,35 @@ TEST_F(EepromImage, TextsTooLongForTheEepromAreRefused) {
 }
 
 }  // namespace
+
+// Every packet of a bulk read starts with two status bytes; a read of
+// several packets carries data after each pair, the last packet may be
+// short, and status bytes alone carry nothing.
+TEST(LibftdiSerialDataTest, StatusBytesOfEveryPacketAreDropped) {
+  std::vector<uint8_t> transfer;
+  std::vector<uint8_t> expected;
+  for (int packet = 0; packet < 3; ++packet) {
+    transfer.push_back(0x31);
+    transfer.push_back(0x60);
+    const int data = packet < 2 ? 62 : 5;  // two full packets, one short one
+    for (int i = 0; i < data; ++i) {
+      transfer.push_back(static_cast<uint8_t>(packet * 100 + i));
+      expected.push_back(static_cast<uint8_t>(packet * 100 + i));
+    }
+  }
+  std::deque<uint8_t> out = {0xAA};  // what was already queued stays first
+  libftdi_map::AppendSerialData(transfer.data(), static_cast<int>(transfer.size()), 64, &out);
+  expected.insert(expected.begin(), 0xAA);
+  EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.end()), expected);
+
+  struct Case {
+    int length, packetSize;
+    size_t appended;
+  };
+  for (const Case& c : {Case{2, 64, 0}, Case{0, 64, 0}, Case{66, 64, 62}, Case{64 + 2, 64, 62},
+                        Case{64 + 3, 64, 63}, Case{16, 8, 12}, Case{10, 2, 0}}) {
+    std::deque<uint8_t> queue;
+    libftdi_map::AppendSerialData(transfer.data(), c.length, c.packetSize, &queue);
+    EXPECT_EQ(queue.size(), c.appended) << c.length << "/" << c.packetSize;
+  }
+}

@@ -21,9 +21,13 @@ constexpr uint16_t kFtdiVendorId = 0x0403;
 constexpr size_t kHostQueueLimit = 65536;  // as the vendor driver's receive buffer
 constexpr int kFetchChunk = 4096;
 constexpr int kEepromImageSize = 256;  // the largest EEPROM libftdi reads
-// A chip answers every bulk read within its latency period (at most
-// 255 ms), so a read that waits longer means the chip has stopped.
+// Control transfers (settings, modem status, EEPROM) wait at most this.
 constexpr int kReadTimeoutMs = 1000;
+// A chip answers every bulk read within its latency period (at most
+// 255 ms), with status bytes alone when it holds nothing; a chip that
+// holds the read until it times out either has nothing (some chips and
+// emulations do so) or has stopped: the modem status poll tells which.
+constexpr int kBulkReadTimeoutMs = 300;
 
 struct Place {
   uint8_t bus;
@@ -323,14 +327,27 @@ FT_STATUS LibftdiDriver::FT_Purge(FT_HANDLE handle, ULONG mask) {
   return FT_OK;
 }
 
+// One bulk read, not ftdi_read_data: that one reads on until the chip
+// answers with status bytes alone, and a chip that holds an empty read
+// until it times out would make it drop what the earlier reads brought.
 FT_STATUS LibftdiDriver::Fetch(Unit& unit, int* fetched) {
   *fetched = 0;
   if (unit.received.size() >= kHostQueueLimit) return FT_OK;
   unsigned char chunk[kFetchChunk];
-  const int rc = ftdi_read_data(&unit.ftdi, chunk, sizeof chunk);
-  if (rc < 0) return StatusFor(FtdiCall::Read, rc);
-  unit.received.insert(unit.received.end(), chunk, chunk + rc);
-  *fetched = rc;
+  int length = 0;
+  const int rc =
+      libusb_bulk_transfer(unit.ftdi.usb_dev, static_cast<unsigned char>(unit.ftdi.out_ep), chunk,
+                           sizeof chunk, &length, kBulkReadTimeoutMs);
+  if (rc < 0 && rc != LIBUSB_ERROR_TIMEOUT) return StatusFor(FtdiCall::Read, rc);
+  const size_t before = unit.received.size();
+  libftdi_map::AppendSerialData(chunk, length, static_cast<int>(unit.ftdi.max_packet_size),
+                                &unit.received);
+  *fetched = static_cast<int>(unit.received.size() - before);
+  if (rc == LIBUSB_ERROR_TIMEOUT && length == 0) {
+    // Nothing waiting, if the unit still answers at all.
+    unsigned short modem = 0;
+    return StatusFor(FtdiCall::PollModemStatus, ftdi_poll_modem_status(&unit.ftdi, &modem));
+  }
   return FT_OK;
 }
 

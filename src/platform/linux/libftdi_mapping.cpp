@@ -1,5 +1,7 @@
 #include "platform/linux/libftdi_mapping.h"
 
+#include <algorithm>
+
 using namespace d2xx;
 
 namespace libftdi_map {
@@ -92,6 +94,15 @@ FT_STATUS StatusFor(FtdiCall call, int code) {
   }
   if (call == FtdiCall::Read || call == FtdiCall::Write) return FT_IO_ERROR;
   return FT_OTHER_ERROR;
+}
+
+void AppendSerialData(const uint8_t* transfer, int length, int packetSize,
+                      std::deque<uint8_t>* out) {
+  if (packetSize <= 2) return;
+  for (int start = 0; start < length; start += packetSize) {
+    const int end = std::min(length, start + packetSize);
+    if (end - start > 2) out->insert(out->end(), transfer + start + 2, transfer + end);
+  }
 }
 
 int ChipTypeFromDescriptor(uint16_t bcdDevice, uint8_t serialStringIndex) {

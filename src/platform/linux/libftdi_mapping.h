@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,12 @@ enum class FtdiCall {
 // The driver status for a libftdi result. Zero and positive results
 // (counts, sizes) are success.
 d2xx::FT_STATUS StatusFor(FtdiCall call, int code);
+
+// Appends the serial data of one bulk read to `out`: the chip starts every
+// packet of `packetSize` bytes with its two modem status bytes, which are
+// dropped (a read of status bytes alone carries no data).
+void AppendSerialData(const uint8_t* transfer, int length, int packetSize,
+                      std::deque<uint8_t>* out);
 
 constexpr int kUnknownChip = -1;
 
