@@ -13,6 +13,9 @@
 TDiagForm::TDiagForm(DiagLog& log, int positionalParameters) : log_(log) {
   setObjectName("DiagForm");
   setWindowTitle("Diag Form");
+  // The station window alone decides when the program ends: this one goes
+  // with it.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setGeometry(903, 497, 567, 703);
   setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
 

@@ -16,6 +16,7 @@ TNewSequence::TNewSequence() {
   setObjectName("NewSequence");
   setWindowTitle("New Sequence");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  setAttribute(Qt::WA_QuitOnClose, false);  // the station window ends the program
   setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
   // 291 by 153 is the whole window; the client area is what is left inside
   // the caption and borders.

@@ -42,6 +42,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
     : QWidget(parent, Qt::Window), recordsPath_(std::move(recordsPath)) {
   setObjectName("RecordsForm");
   setWindowTitle("Records");
+  setAttribute(Qt::WA_QuitOnClose, false);  // the station window ends the program
   Variant = new QComboBox(this);
   Variant->setObjectName("Variant");
   RefreshButton = new QPushButton("&Refresh", this);

@@ -12,6 +12,7 @@ TTempSerial::TTempSerial() {
   setObjectName("TempSerial");
   setWindowTitle("Temporary Serial Number");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  setAttribute(Qt::WA_QuitOnClose, false);  // the station window ends the program
   setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
   setFixedSize(273, 135);
 
