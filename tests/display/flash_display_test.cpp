@@ -20,7 +20,6 @@ class AtspiDesktop {
 
   // The tool's process has ended and been collected.
   bool ToolGone() {
-    windows_.Starter().Reap();
     return windows_.Starter().Children().empty();
   }
 
