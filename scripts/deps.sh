@@ -23,6 +23,7 @@ if [ "${1:-}" = "--tests" ]; then
     wine wine64 nsis xz-utils
     clang libclang-rt-14-dev clang-format clang-tidy
     postgresql-15 ccache
+    openbox xdotool
   )
 fi
 

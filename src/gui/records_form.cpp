@@ -17,6 +17,7 @@
 #include <set>
 
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 #include "records/sqlite_db.h"
 
 namespace {
@@ -43,6 +44,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   setObjectName("RecordsForm");
   setWindowTitle("Records");
   setAttribute(Qt::WA_QuitOnClose, false);  // the station window ends the program
+  KeepOnScreen(this);
   Variant = new QComboBox(this);
   Variant->setObjectName("Variant");
   RefreshButton = new QPushButton("&Refresh", this);

@@ -6,6 +6,7 @@
 #include <QRadioButton>
 
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 #include "gui/widget_place.h"
 
 TTempSerial::TTempSerial() {
@@ -13,6 +14,7 @@ TTempSerial::TTempSerial() {
   setWindowTitle("Temporary Serial Number");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   setAttribute(Qt::WA_QuitOnClose, false);  // the station window ends the program
+  KeepOnScreen(this);
   setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
   setFixedSize(273, 135);
 
