@@ -160,9 +160,8 @@ TEST_F(FlashToolSequenceTest, ResultWindowAnsweredByAStrayKeyKeepsItsVerdict) {
     f.tool.script.errors = c.errors;
     f.tool.script.programTicks = 2;
     NewButtonClick(s);
-    for (int i = 0; i < 60 && s.CurrentStage != &NewBoardSequence[3] &&
-                    f.view.FailureReports.empty();
-         ++i) {
+    for (int i = 0;
+         i < 60 && s.CurrentStage != &NewBoardSequence[3] && f.view.FailureReports.empty(); ++i) {
       // Seen at step 3, gone before step 4 or 5 could press its button.
       if (s.FlashStep == 4 || s.FlashStep == 5) f.desktop.Destroy(f.tool.ResultWindow);
       f.Run();
@@ -231,9 +230,16 @@ TEST_F(FlashToolSequenceTest, LeftoverToolThatWillNotCloseIsLeftToTheOperator) {
   ASSERT_NO_FATAL_FAILURE(AbandonDuringTheDownload());
   f.tool.SetResponding(false);
   NewButtonClick(s);
-  f.Run(40);
-  EXPECT_TRUE(f.view.Boxes.empty());
-  f.Run(15);
+  // The wait is counted in ticks of the action timer, whatever each takes:
+  // a tool that does not answer makes every tick slow (here 170 ms of the
+  // station's clock each), and the operator is asked on the 51st tick of
+  // the row, after 50 ticks of 100 ms.
+  int ticks = 0;
+  for (; ticks < 200 && f.view.Boxes.empty(); ++ticks) {
+    f.clock.NowMs += 170;
+    f.Run();
+  }
+  EXPECT_EQ(ticks, 1 + 51);  // the tick that reaches the row, then the row's
   ASSERT_EQ(f.view.Boxes.size(), 1u);
   EXPECT_EQ(f.view.Boxes[0].text,
             "The FLASHSimple program of the previous board does not close.\r\nPlease close it; the "
