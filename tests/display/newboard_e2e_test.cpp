@@ -163,9 +163,7 @@ class NewBoardE2ETest : public ::testing::Test {
     });
     return found;
   }
-  bool ToolRunning() {
-    return !automation->Starter().Children().empty();
-  }
+  bool ToolRunning() { return !automation->Starter().Children().empty(); }
   // Looks up to 200 times, 50 ms apart.
   bool ToolEnded() {
     for (int look = 0; look < 200; ++look) {
