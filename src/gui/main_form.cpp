@@ -414,7 +414,9 @@ void TMainForm::ShowPassed() {
 }
 
 void TMainForm::HidePassed() {
-  if (passed_) passed_->hide();
+  if (!passed_ || !passed_->isVisible()) return;
+  passed_->hide();
+  TakeBackFocus();
 }
 
 // The serial number dialogs open just below the compact window, under the

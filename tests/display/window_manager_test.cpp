@@ -97,6 +97,17 @@ class WindowManagerTest : public QObject {
     QCOMPARE(b.World().Board.Values.SerialNumber, serial);
     QCOMPARE(b.World().Board.Values.Switches, 0);
     QVERIFY(QApplication::activeWindow() != panel);
+
+    // The Passed notice takes the keyboard while it shows; once the station
+    // takes it down, the keyboard is the station's again, not the panel's
+    // nor the desktop's.
+    b.Main().ShowPassed();
+    TPassedForm* passed = b.windows->PassedForm();
+    QTRY_VERIFY_WITH_TIMEOUT(passed->windowHandle() && passed->windowHandle()->isExposed(),
+                             kSettleMs);
+    QTest::qWait(300);
+    b.Main().HidePassed();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &b.Main(), kSettleMs);
   }
 
   // With Advanced open and the log window shown: each window wholly on the
