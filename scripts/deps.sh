@@ -25,6 +25,7 @@ if [ "${1:-}" = "--tests" ]; then
     clang libclang-rt-14-dev clang-format clang-tidy
     postgresql-15 ccache
     qemu-system-x86 busybox-static cpio kmod
+    openbox xdotool
   )
 fi
 

@@ -27,7 +27,9 @@ constexpr const char* kPreviousToolOpen =
 constexpr const char* kClosingLeftover =
     "Closing the FLASHSimple program left open by the previous board ...";
 // A tool that answers closes at once; one that has not gone after this
-// long needs the operator.
+// long needs the operator. Counted in ticks (StageElapsedMs), so the wait
+// is 50 ticks: 5 s while ticks take their 100 ms, longer while a tool that
+// does not answer makes each tick wait for it.
 constexpr int kLeftoverCloseMs = 5000;
 
 // A tool already open when this board's is due: the tool of an abandoned

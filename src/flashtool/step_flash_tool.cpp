@@ -4,7 +4,8 @@
 //   0 waiting for the tool's main window
 //   1 pressing "FLASH program" until the progress window opens
 //   2 pressing "Terminate" while the progress window shows a "Read..." text
-//   3 waiting for the error window or the final message
+//   3 waiting for the error window or the final message; the one that
+//     shows is the outcome
 //   4 pressing "OK" in the final message until it goes
 //   5 pressing "Close" in the error window until it goes
 //   6 closing the tool until its main window has gone; then the outcome
@@ -42,14 +43,22 @@ void StepFlashTool(Station& s) {
       }
       return;
     case Station::kFlashAwaitResult:
-      // The error window wins over a final message shown with it.
+      // The window that shows is the tool's verdict, and the outcome is
+      // taken from it here: the operator's keys reach the tool's windows
+      // too, and a stray Space or Return may answer the window before the
+      // station presses its button at the next tick. The error window wins
+      // over a final message shown with it.
       s.MessageWindow = FindWindowByText(s, kNoWindow, kErrorWindow);
       if (s.MessageWindow != kNoWindow) {
         s.FlashStep = Station::kFlashCloseError;
+        s.FlashOutcome = Station::kToolFailed;
         return;
       }
       s.MessageWindow = FindWindowByText(s, kNoWindow, kFinalMessage);
-      if (s.MessageWindow != kNoWindow) s.FlashStep = Station::kFlashAnswerFinal;
+      if (s.MessageWindow != kNoWindow) {
+        s.FlashStep = Station::kFlashAnswerFinal;
+        s.FlashOutcome = Station::kToolProgrammed;
+      }
       return;
     case Station::kFlashAnswerFinal:
       s.MessageWindow = FindWindowByText(s, kNoWindow, kFinalMessage);

@@ -15,6 +15,7 @@
 #include "gui/led_indicator.h"
 #include "gui/passed_form.h"
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 #include "gui/widget_place.h"
 #include "link/board_status.h"
 #include "serial/serial_text.h"
@@ -69,6 +70,12 @@ BoardSimPanel::BoardSimPanel(SimWorld& world) : QWidget(nullptr, Qt::Window), wo
   setFont(PixelFont("MS Sans Serif", 11));
   // Closing the station window ends the program, whatever this one does.
   setAttribute(Qt::WA_QuitOnClose, false);
+  // The operator's keys belong to the station: the panel opens without
+  // taking the focus and never takes it, so a Space meant for the station
+  // cannot blank the board or hold a switch. Its controls work by mouse.
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setWindowFlag(Qt::WindowDoesNotAcceptFocus);
+  KeepOnScreen(this);
   BuildControls();
   ConnectControls();
   Refresh();
@@ -306,5 +313,5 @@ void BoardSimPanel::PlaceBesideStation() {
   }
   const QScreen* screen = station_->screen();
   const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-  move(BesidePlace(stationFrame, frame, area));
+  MoveFrameTo(this, BesidePlace(stationFrame, frame, area));
 }

@@ -8,11 +8,20 @@
 
 #include "diag/diag_log.h"
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 #include "gui/widget_place.h"
+
+namespace {
+// The least of the log window worth keeping below the station window.
+constexpr int kLeastHeight = 200;
+}  // namespace
 
 TDiagForm::TDiagForm(DiagLog& log, int positionalParameters) : log_(log) {
   setObjectName("DiagForm");
   setWindowTitle("Diag Form");
+  // The station window alone decides when the program ends: this one goes
+  // with it.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setGeometry(903, 497, 567, 703);
   setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
 
@@ -48,8 +57,11 @@ TDiagForm::~TDiagForm() { log_.OnChanged = nullptr; }
 void TDiagForm::FormCreate(int positionalParameters) {
   if (positionalParameters <= 1) return;
   // The designed place suits a large screen; on a smaller one the window
-  // would open partly out of reach.
-  if (const QScreen* s = screen()) setGeometry(FitOnScreen(geometry(), s->availableGeometry()));
+  // would open partly out of reach, or under the station window.
+  if (const QScreen* s = screen()) {
+    setGeometry(FitBelowOnScreen(geometry(), s->availableGeometry(), kLeastHeight));
+  }
+  KeepOnScreen(this);
   show();
 }
 

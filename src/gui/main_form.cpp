@@ -13,6 +13,7 @@
 #include "gui/passed_form.h"
 #include "gui/qt_text.h"
 #include "gui/reject_form.h"
+#include "gui/screen_fit.h"
 #include "gui/station_picture.h"
 #include "gui/temp_serial_form.h"
 #include "gui/widget_place.h"
@@ -74,6 +75,7 @@ TMainForm::TMainForm()
   setFixedSize(kClientWidth, kClientHeight);
   BuildControls();
   ConnectHandlers();
+  KeepOnScreen(this);
   // The action timer runs from the start and acts once the station is
   // attached; it rests while the engine is idle (FollowEngine). The link
   // timer follows the link (FollowLink).
@@ -360,7 +362,7 @@ int TMainForm::ScreenWidth() const {
   return s ? s->geometry().width() : 640;
 }
 
-void TMainForm::SetWindowPosition(int left, int top) { move(left, top); }
+void TMainForm::SetWindowPosition(int left, int top) { MoveFrameTo(this, QPoint(left, top)); }
 
 void TMainForm::SetActionTimerEnabled(bool enabled) {
   resting_ = false;
@@ -383,15 +385,28 @@ MessageAnswer TMainForm::MessageBox(const std::string& text, const std::string& 
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
-    return box.exec() == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    const bool yes = box.exec() == QMessageBox::Yes;
+    if (serviceNotification) TakeBackFocus();
+    return yes ? MessageAnswer::Yes : MessageAnswer::No;
   }
   box.setStandardButtons(QMessageBox::Ok);
   box.exec();
+  if (serviceNotification) TakeBackFocus();
   return MessageAnswer::Ok;
 }
 
 void TMainForm::ShowFailedModal() {
-  if (failed_) failed_->ShowModal();
+  if (!failed_) return;
+  failed_->ShowModal();
+  TakeBackFocus();
+}
+
+// A notice or dialog that goes leaves the keyboard to whichever window the
+// desktop picks; the operator's next key is meant for the station.
+void TMainForm::TakeBackFocus() {
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
 }
 
 void TMainForm::ShowPassed() {
@@ -399,7 +414,9 @@ void TMainForm::ShowPassed() {
 }
 
 void TMainForm::HidePassed() {
-  if (passed_) passed_->hide();
+  if (!passed_ || !passed_->isVisible()) return;
+  passed_->hide();
+  TakeBackFocus();
 }
 
 // The serial number dialogs open just below the compact window, under the
@@ -407,12 +424,16 @@ void TMainForm::HidePassed() {
 TempSerialAnswer TMainForm::ShowTempSerial(const std::string& initialText) {
   if (!tempSerial_ || !station_) return {};
   QPoint at = frameGeometry().topLeft() + QPoint(ChangeButton->x(), station_->CompactHeight);
-  return tempSerial_->Run(initialText, at);
+  TempSerialAnswer answer = tempSerial_->Run(initialText, at);
+  TakeBackFocus();
+  return answer;
 }
 
 NewSequenceAnswer TMainForm::ShowNewSequence(const std::string& filePath,
                                              const std::string& initialText) {
   if (!newSequence_ || !station_) return {};
   QPoint at = frameGeometry().topLeft() + QPoint(ChangeAllButton->x(), station_->CompactHeight);
-  return newSequence_->Run(filePath, initialText, at);
+  NewSequenceAnswer answer = newSequence_->Run(filePath, initialText, at);
+  TakeBackFocus();
+  return answer;
 }

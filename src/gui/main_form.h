@@ -103,6 +103,8 @@ class TMainForm : public QWidget, public StationView {
   void FollowLink();
   // Rests the action timer while the engine is idle, and wakes it after.
   void FollowEngine();
+  // Gives the station window the keyboard again after a notice.
+  void TakeBackFocus();
   // Moves the focus off a button about to be hidden or disabled.
   void ParkFocus(QWidget* leaving);
 

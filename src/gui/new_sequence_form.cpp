@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 #include "gui/widget_place.h"
 
 namespace {
@@ -16,6 +17,8 @@ TNewSequence::TNewSequence() {
   setObjectName("NewSequence");
   setWindowTitle("New Sequence");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  setAttribute(Qt::WA_QuitOnClose, false);  // the station window ends the program
+  KeepOnScreen(this);
   setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
   // 291 by 153 is the whole window; the client area is what is left inside
   // the caption and borders.

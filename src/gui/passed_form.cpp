@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "gui/screen_fit.h"
 #include "gui/widget_place.h"
 
 namespace {
@@ -30,6 +31,15 @@ TPassedForm::TPassedForm(QWidget* mainForm)
   OK->setDefault(true);
   Place(OK, 312, 192, 75, 25);
   connect(OK, &QPushButton::clicked, this, [this] { OKClick(); });
+  KeepOnScreen(this);
+}
+
+// The notice goes and the keyboard goes back to the station window, not
+// to whichever window the desktop would pick.
+void TPassedForm::OKClick() {
+  hide();
+  mainForm_->raise();
+  mainForm_->activateWindow();
 }
 
 void TPassedForm::FormShow() {

@@ -18,7 +18,7 @@ class TPassedForm : public QWidget {
   explicit TPassedForm(QWidget* mainForm);
 
   void ShowBelowMain();
-  void OKClick() { hide(); }
+  void OKClick();
 
  private:
   void FormShow();

@@ -6,10 +6,14 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCursor>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -17,6 +21,7 @@
 #include <set>
 
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 #include "records/sqlite_db.h"
 
 namespace {
@@ -24,9 +29,38 @@ namespace {
 constexpr size_t kDaysShown = 31;
 constexpr size_t kReasonsShown = 10;
 
-QString ShortReason(const std::string& reason) {
-  QString text = ToQt(reason).simplified();
-  return text.size() > 28 ? text.left(26) + "…" : text;
+// A failure reason on one line, as the operator read it (its line breaks
+// become spaces).
+QString ReasonText(const std::string& reason) { return ToQt(reason).simplified(); }
+
+QString ShareText(int64_t count, int64_t total) {
+  return QString::number(total > 0 ? 100.0 * static_cast<double>(count) / total : 0.0, 'f', 1) +
+         "%";
+}
+
+// A count axis from 0 whose every tick is a whole number: a step of 1, 2
+// or 5 times a power of ten, at most ten steps, the top a whole step at or
+// above the highest count.
+void SetWholeNumberTicks(QValueAxis* axis, int64_t highest) {
+  int64_t step = 1;
+  for (int64_t scale = 1; highest > 10 * step; scale *= 10) {
+    for (int64_t m : {1, 2, 5}) {
+      step = m * scale;
+      if (highest <= 10 * step) break;
+    }
+  }
+  const int64_t steps = std::max<int64_t>(1, (highest + step - 1) / step);
+  axis->setRange(0, static_cast<double>(steps * step));
+  axis->setTickCount(static_cast<int>(steps) + 1);
+  axis->setMinorTickCount(0);
+  axis->setLabelFormat("%d");
+}
+
+QTableWidgetItem* MakeCell(const QString& text, Qt::Alignment align) {
+  auto* cell = new QTableWidgetItem(text);
+  cell->setTextAlignment(align | Qt::AlignVCenter);
+  cell->setFlags(Qt::ItemIsEnabled);
+  return cell;
 }
 
 QChartView* MakeChartView(QWidget* parent, const char* name) {
@@ -42,6 +76,8 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
     : QWidget(parent, Qt::Window), recordsPath_(std::move(recordsPath)) {
   setObjectName("RecordsForm");
   setWindowTitle("Records");
+  setAttribute(Qt::WA_QuitOnClose, false);  // the station window ends the program
+  KeepOnScreen(this);
   Variant = new QComboBox(this);
   Variant->setObjectName("Variant");
   RefreshButton = new QPushButton("&Refresh", this);
@@ -50,6 +86,19 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   Status->setObjectName("Status");
   YieldChart = MakeChartView(this, "YieldChart");
   ParetoChart = MakeChartView(this, "ParetoChart");
+  ParetoChart->setMinimumSize(300, 220);
+  // The reasons in full beside their bars, which are numbered by rank.
+  ParetoTable = new QTableWidget(0, 4, this);
+  ParetoTable->setObjectName("ParetoTable");
+  ParetoTable->setHorizontalHeaderLabels({"#", "Reason", "Count", "Share"});
+  ParetoTable->verticalHeader()->hide();
+  ParetoTable->setWordWrap(true);
+  ParetoTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  ParetoTable->setSelectionMode(QAbstractItemView::NoSelection);
+  QHeaderView* header = ParetoTable->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(1, QHeaderView::Stretch);
+  ParetoTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel("Variant:", this));
@@ -58,7 +107,10 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   top->addWidget(Status, 1);
   auto* charts = new QHBoxLayout;
   charts->addWidget(YieldChart, 1);
-  charts->addWidget(ParetoChart, 1);
+  auto* pareto = new QVBoxLayout;
+  pareto->addWidget(ParetoChart, 3);
+  pareto->addWidget(ParetoTable, 2);
+  charts->addLayout(pareto, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addLayout(charts, 1);
@@ -143,6 +195,7 @@ void TRecordsForm::ShowPareto() {
 
   auto* counts = new QBarSet("Failures");
   counts->setObjectName("ParetoSet");
+  ParetoTable->setRowCount(static_cast<int>(rows.size()));
   auto* cumulative = new QLineSeries;
   cumulative->setName("Cumulative %");
   QStringList labels;
@@ -152,11 +205,30 @@ void TRecordsForm::ShowPareto() {
     counts->append(static_cast<double>(rows[i].Count));
     running += rows[i].Count;
     cumulative->append(static_cast<double>(i), 100.0 * running / total);
-    labels << ShortReason(rows[i].Reason);
+    const QString rank = QString::number(i + 1);
+    labels << rank;
     highest = std::max(highest, rows[i].Count);
+    const int row = static_cast<int>(i);
+    const QString reason = ReasonText(rows[i].Reason);
+    ParetoTable->setItem(row, 0, MakeCell(rank, Qt::AlignRight));
+    ParetoTable->setItem(row, 1, MakeCell(reason, Qt::AlignLeft));
+    ParetoTable->item(row, 1)->setToolTip(reason);
+    ParetoTable->setItem(row, 2, MakeCell(QString::number(rows[i].Count), Qt::AlignRight));
+    ParetoTable->setItem(row, 3, MakeCell(ShareText(rows[i].Count, total), Qt::AlignRight));
   }
   auto* bars = new QBarSeries;
   bars->append(counts);
+  // Hovering a bar tells its reason, count and share of all failures.
+  connect(counts, &QBarSet::hovered, this, [this, rows, total](bool on, int index) {
+    const bool known = on && index >= 0 && static_cast<size_t>(index) < rows.size();
+    const QString tip = known ? ParetoTip(rows[static_cast<size_t>(index)], total) : QString();
+    ParetoChart->setToolTip(tip);
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(QCursor::pos(), tip, ParetoChart);
+    }
+  });
 
   QChart* chart = ParetoChart->chart();
   chart->removeAllSeries();
@@ -166,16 +238,12 @@ void TRecordsForm::ShowPareto() {
   chart->addSeries(cumulative);
   auto* reasons = new QBarCategoryAxis;
   reasons->append(labels);
-  reasons->setLabelsAngle(-30);
-  QFont small = reasons->labelsFont();
-  small.setPointSizeF(small.pointSizeF() * 0.85);
-  reasons->setLabelsFont(small);
   chart->addAxis(reasons, Qt::AlignBottom);
   bars->attachAxis(reasons);
   cumulative->attachAxis(reasons);
   auto* count = new QValueAxis;
-  count->setRange(0, static_cast<double>(highest));
-  count->setLabelFormat("%d");
+  count->setObjectName("ParetoCountAxis");
+  SetWholeNumberTicks(count, highest);
   chart->addAxis(count, Qt::AlignLeft);
   bars->attachAxis(count);
   auto* percent = new QValueAxis;
@@ -183,4 +251,10 @@ void TRecordsForm::ShowPareto() {
   percent->setLabelFormat("%d%%");
   chart->addAxis(percent, Qt::AlignRight);
   cumulative->attachAxis(percent);
+}
+
+QString TRecordsForm::ParetoTip(const ParetoRow& row, int64_t total) {
+  return ReasonText(row.Reason) + "\n" + QString::number(row.Count) +
+         (row.Count == 1 ? " failure, " : " failures, ") + ShareText(row.Count, total) +
+         " of all failures";
 }

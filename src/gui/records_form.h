@@ -13,6 +13,7 @@ class QChartView;
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QTableWidget;
 
 class TRecordsForm : public QWidget {
   Q_OBJECT
@@ -22,6 +23,10 @@ class TRecordsForm : public QWidget {
 
   // Reads the file again and redraws both charts.
   void Refresh();
+
+  // What hovering a bar of the Pareto chart tells: the reason in full, its
+  // count and its share of all failures.
+  static QString ParetoTip(const ParetoRow& row, int64_t total);
 
  private:
   void ShowYield();
@@ -33,6 +38,7 @@ class TRecordsForm : public QWidget {
   QLabel* Status = nullptr;
   QChartView* YieldChart = nullptr;
   QChartView* ParetoChart = nullptr;
+  QTableWidget* ParetoTable = nullptr;
   std::vector<SummaryRow> summary_;
   std::vector<ParetoRow> pareto_;
 };

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "gui/screen_fit.h"
 #include "gui/widget_place.h"
 
 namespace {
@@ -39,6 +40,7 @@ TRejectForm::TRejectForm(QWidget* mainForm)
   CloseButton->setDefault(true);
   Place(CloseButton, 104, 216, 401, 33);
   connect(CloseButton, &QPushButton::clicked, this, [this] { accept(); });
+  KeepOnScreen(this);
 }
 
 void TRejectForm::FormShow() {

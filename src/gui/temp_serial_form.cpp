@@ -6,12 +6,15 @@
 #include <QRadioButton>
 
 #include "gui/qt_text.h"
+#include "gui/screen_fit.h"
 #include "gui/widget_place.h"
 
 TTempSerial::TTempSerial() {
   setObjectName("TempSerial");
   setWindowTitle("Temporary Serial Number");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  setAttribute(Qt::WA_QuitOnClose, false);  // the station window ends the program
+  KeepOnScreen(this);
   setFont(PixelFont("MS Sans Serif", kDesignFontPixels));
   setFixedSize(273, 135);
 

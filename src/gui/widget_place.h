@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 
 // Window sizes given for a whole window include a caption and borders of
 // about this height; the real decoration varies between window managers, so
@@ -27,6 +28,18 @@ inline QRect FitOnScreen(QRect window, const QRect& screen) {
   if (outer.left() < screen.left()) outer.moveLeft(screen.left());
   if (outer.top() < screen.top()) outer.moveTop(screen.top());
   return outer.adjusted(0, kWindowFrameAllowance, 0, 0);
+}
+
+// The log window's place: moved sideways wholly on to the screen, and kept
+// below its designed top (below the station window's full height, so the
+// station window never covers its caption) with its height cut to the
+// screen, while at least minHeight of it is left there; on a screen too
+// short for that, moved up as FitOnScreen does.
+inline QRect FitBelowOnScreen(QRect window, const QRect& screen, int minHeight) {
+  const int room = screen.bottom() + 1 - window.top();
+  if (room < minHeight) return FitOnScreen(window, screen);
+  window.setHeight(std::min(window.height(), room));
+  return FitOnScreen(window, screen);
 }
 
 inline void Place(QWidget* w, int left, int top, int width, int height) {

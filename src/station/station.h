@@ -99,8 +99,8 @@ struct Station {
   uint8_t FlashToolState = 0;
   static constexpr uint8_t kToolNotStarted = 0;  // also FlashOutcome's "none seen"
   static constexpr uint8_t kToolRunning = 1;     // StepFlashTool runs each tick
-  static constexpr uint8_t kToolProgrammed = 2;  // the final message was answered
-  static constexpr uint8_t kToolFailed = 3;      // the error window was closed
+  static constexpr uint8_t kToolProgrammed = 2;  // the final message showed
+  static constexpr uint8_t kToolFailed = 3;      // the error window showed
   uint8_t FlashStep = 0;  // the steps are listed in flashtool/step_flash_tool.cpp
   static constexpr uint8_t kFlashFindTool = 0;
   static constexpr uint8_t kFlashPressProgram = 1;

@@ -19,10 +19,7 @@ class AtspiDesktop {
   const char* ProgramPath() const { return FLASHSIM_PATH; }
 
   // The tool's process has ended and been collected.
-  bool ToolGone() {
-    windows_.Starter().Reap();
-    return windows_.Starter().Children().empty();
-  }
+  bool ToolGone() { return windows_.Starter().Children().empty(); }
 
   void EndTools() {
     for (pid_t child : windows_.Starter().Children()) {

@@ -110,7 +110,6 @@ class NewBoardE2ETest : public ::testing::Test {
     failedWatch.stop();
     bool leftRunning = false;
     if (automation) {
-      automation->Starter().Reap();
       for (pid_t child : automation->Starter().Children()) {
         leftRunning = true;
         ::kill(child, SIGKILL);
@@ -164,10 +163,7 @@ class NewBoardE2ETest : public ::testing::Test {
     });
     return found;
   }
-  bool ToolRunning() {
-    automation->Starter().Reap();
-    return !automation->Starter().Children().empty();
-  }
+  bool ToolRunning() { return !automation->Starter().Children().empty(); }
   // Looks up to 200 times, 50 ms apart.
   bool ToolEnded() {
     for (int look = 0; look < 200; ++look) {

@@ -4,6 +4,7 @@
 
 #include "gui/led_indicator.h"
 #include "gui/passed_form.h"
+#include "gui/temp_serial_form.h"
 #include "link/codes.h"
 #ifdef _WIN32
 #include "platform/windows/windows_registry.h"
@@ -181,6 +182,27 @@ class E2eRetestTest : public QObject {
     QCOMPARE(b.SerialFile(), before);  // no number taken
     QVERIFY(!b.PanelControl<LedIndicator>("GreenLed")->Flashing());
     QVERIFY(b.boxes.empty());
+  }
+
+  // Closing the station window mid-run ends the program, whatever else is
+  // open: the log window, the board's panel, a serial number dialog.
+  void closingTheStationWindowEndsTheProgram() {
+    WindowBench b({"data", "log"});
+    QVERIFY(!b.failure);
+    b.Choose("DN-2010");
+    b.StartRetest();
+    b.windows->TempSerial()->show();
+    QVERIFY(b.windows->DiagForm()->isVisible());
+    QVERIFY(b.panel->isVisible());
+    bool ended = true;
+    QTimer::singleShot(0, &b.Main(), [&b] { b.Main().close(); });
+    // Only a bound for a program that would otherwise never end.
+    QTimer::singleShot(30000, &b.Main(), [&ended] {
+      ended = false;
+      QCoreApplication::exit(1);
+    });
+    QApplication::exec();
+    QVERIFY2(ended, "the program went on after its station window closed");
   }
 };
 

@@ -6,6 +6,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QTableWidget>
+#include <QValueAxis>
+#include <cmath>
 
 #include "gui/passed_form.h"
 #include "gui/records_form.h"
@@ -23,6 +26,13 @@ QBarSet* BarSet(TRecordsForm& form, const char* chart, const char* set) {
       for (QBarSet* s : bars->barSets())
         if (s->objectName() == set) return s;
     }
+  }
+  return nullptr;
+}
+QAbstractSeries* ParetoBars(TRecordsForm& form) {
+  auto* view = form.findChild<QChartView*>("ParetoChart");
+  for (QAbstractSeries* series : view->chart()->series()) {
+    if (qobject_cast<QBarSeries*>(series)) return series;
   }
   return nullptr;
 }
@@ -94,6 +104,58 @@ class RecordsWindowTest : public QObject {
     QCOMPARE(pareto->count(), 1);
     QCOMPARE(pareto->at(0), 1.0);
     QVERIFY(form->findChild<QLabel*>("Status")->text().startsWith("2 board runs"));
+
+    // The count axis ticks at whole numbers only.
+    auto* axis = form->findChild<QChartView*>("ParetoChart")
+                     ->chart()
+                     ->axes(Qt::Vertical, ParetoBars(*form))
+                     .value(0);
+    auto* counts = qobject_cast<QValueAxis*>(axis);
+    QVERIFY(counts);
+    QCOMPARE(counts->min(), 0.0);
+    QVERIFY(counts->max() >= 1.0);
+    const double step = (counts->max() - counts->min()) / (counts->tickCount() - 1);
+    QVERIFY2(step >= 1.0 && step == std::floor(step), qPrintable(QString::number(step)));
+    // The reason in full beside its bar, and when the bar is hovered.
+    auto* table = form->findChild<QTableWidget*>("ParetoTable");
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 1);
+    QCOMPARE(table->item(0, 0)->text(), QString("1"));
+    QCOMPARE(table->item(0, 1)->text(), QString("No hopper"));
+    QCOMPARE(table->item(0, 2)->text(), QString("1"));
+    QCOMPARE(table->item(0, 3)->text(), QString("100.0%"));
+    emit pareto->hovered(true, 0);
+    QCOMPARE(form->findChild<QChartView*>("ParetoChart")->toolTip(),
+             QString("No hopper\n1 failure, 100.0% of all failures"));
+    emit pareto->hovered(false, 0);
+    QVERIFY(form->findChild<QChartView*>("ParetoChart")->toolTip().isEmpty());
+  }
+
+  // Long reasons that begin alike stay apart: the whole reason, on one
+  // line, with its count and share.
+  void paretoTipTellsReasonCountAndShare_data() {
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("one of one") << "No hopper\r\n"
+                                << qint64(1) << qint64(1)
+                                << "No hopper\n1 failure, 100.0% of all failures";
+    QTest::newRow("long, broken over lines")
+        << "Kelpa board fails to run\r\nCheck the leads\r\n"
+        << qint64(3) << qint64(8)
+        << "Kelpa board fails to run Check the leads\n3 failures, 37.5% of all failures";
+    QTest::newRow("alike start, other end")
+        << "Kelpa board failed self test\r\n"
+        << qint64(2) << qint64(3)
+        << "Kelpa board failed self test\n2 failures, 66.7% of all failures";
+  }
+  void paretoTipTellsReasonCountAndShare() {
+    QFETCH(QString, reason);
+    QFETCH(qint64, count);
+    QFETCH(qint64, total);
+    QFETCH(QString, tip);
+    QCOMPARE(TRecordsForm::ParetoTip({reason.toStdString(), count}, total), tip);
   }
 };
 

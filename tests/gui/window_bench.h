@@ -85,7 +85,8 @@ class FailedWindowCloser : public QObject {
 
 class WindowBench {
  public:
-  WindowBench() {
+  // positional: the station's parameters; a second one shows the log window.
+  explicit WindowBench(std::vector<std::string> positional = {"data"}) {
     std::filesystem::copy(DemoDirectory(), dir.File("data"));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
 #ifdef _WIN32
@@ -97,7 +98,7 @@ class WindowBench {
     backends = MakeBackends(BoardChoice::Sim);
     backends->clock = std::make_unique<SimClock>();
     windows = std::make_unique<StationWindows>(backends->View());
-    failure = windows->Create({dir.File("station"), {"data"}});
+    failure = windows->Create({dir.File("station"), std::move(positional)});
     if (failure) return;
     Main().SetMessageBoxHook(
         [this](const std::string& text, const std::string&, MessageButtons buttons) {

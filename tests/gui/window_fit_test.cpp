@@ -99,7 +99,30 @@ class WindowFitTest : public QObject {
     QVERIFY(placed.left() >= screen.left());
     QVERIFY(placed.top() - kWindowFrameAllowance >= screen.top());
     QVERIFY(placed.right() <= screen.right());
-    QCOMPARE(placed.size(), QSize(567, 703));
+    QVERIFY(placed.bottom() <= screen.bottom());
+    QCOMPARE(placed.width(), 567);
+    // Below the station window at its full height: its caption stays clear.
+    QVERIFY(placed.top() - kWindowFrameAllowance >=
+            TMainForm::kClientHeight + TMainForm::kFrameAllowance);
+  }
+
+  // The log window keeps its designed top, below the station window, and
+  // is cut to the screen's height there; only a screen too short for the
+  // least useful log moves it up.
+  void logWindowStaysBelowTheStationWindow_data() {
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("large screen keeps it") << QRect(0, 0, 1920, 1200) << QRect(903, 497, 567, 703);
+    QTest::newRow("1280x1024: cut at the bottom")
+        << QRect(0, 0, 1280, 1024) << QRect(713, 497, 567, 527);
+    QTest::newRow("1280x768: cut further") << QRect(0, 0, 1280, 768) << QRect(713, 497, 567, 271);
+    QTest::newRow("too short: moved up as before")
+        << QRect(0, 0, 1024, 600) << FitOnScreen(QRect(903, 497, 567, 703), QRect(0, 0, 1024, 600));
+  }
+  void logWindowStaysBelowTheStationWindow() {
+    QFETCH(QRect, screen);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitBelowOnScreen(QRect(903, 497, 567, 703), screen, 200), expected);
   }
 };
 

@@ -66,9 +66,29 @@ TEST_F(ProgramStarterTest, StartsTheProgramBareWithAccessibilityOn) {
   EXPECT_NE(text.find("qt 1"), std::string::npos) << text;
   EXPECT_NE(text.find("fd closed"), std::string::npos) << text;
   for (int i = 0; i < 500 && !starter.Children().empty(); ++i) {
-    starter.Reap();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  EXPECT_TRUE(starter.Children().empty());
+}
+
+// A child that ends is collected without the station asking: nothing else
+// is started after it and nothing looks for windows, as after a board's
+// flash tool has closed. A child left uncollected stays a defunct process
+// ("Z" in /proc) until its parent waits for it.
+TEST_F(ProgramStarterTest, EndedProgramIsCollectedWithoutBeingAsked) {
+  const fs::path script = dir / "quick";
+  std::ofstream(script) << "#!/bin/sh\nexit 0\n";
+  fs::permissions(script, fs::perms::owner_all);
+  ASSERT_TRUE(starter.Start(script.string()));
+  ASSERT_EQ(starter.Children().size(), 1u);
+  const pid_t child = starter.Children().front();
+  const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+  bool collected = false;
+  for (int look = 0; look < 500 && !collected; ++look) {
+    collected = !fs::exists(stat);
+    if (!collected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(collected) << "process " << child << " left defunct";
   EXPECT_TRUE(starter.Children().empty());
 }
 

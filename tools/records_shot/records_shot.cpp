@@ -12,11 +12,12 @@
 #include "records/sqlite_db.h"
 
 namespace {
+// Reasons as the station words them; two begin alike, as on a real line.
 const char* const kReasons[] = {"No hopper\r\n",
-                                "No hopper\r\n",
-                                "Meter not found\r\n",
-                                "No acceptor\r\n",
-                                "Link failed during test\r\n",
+                                "Kelpa board fails to run\r\n",
+                                "No Serial Meter\r\n",
+                                "Kelpa board internal self test failure\r\n",
+                                "USB link does not transfer reliably\r\n",
                                 ""};
 
 bool Fill(const std::string& path) {
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
   std::filesystem::remove(path);
   if (!Fill(path)) return 1;
   TRecordsForm form(path);
-  form.resize(1280, 520);
+  form.resize(1260, 600);
   form.show();
   app.processEvents();
   const bool saved = form.grab().save(argv[1]);

@@ -233,7 +233,6 @@ AtspiWindowAutomation::~AtspiWindowAutomation() = default;
 bool AtspiWindowAutomation::Available() const { return impl_->session.ready; }
 
 void AtspiWindowAutomation::EnumTopLevel(const Visitor& visit) {
-  starter_.Reap();
   Impl& m = *impl_;
   if (!m.session.ready) return;
   m.Drain();

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 extern char** environ;
 
@@ -23,18 +26,39 @@ bool Named(const char* entry, const char* assignment) {
 }
 }  // namespace
 
-void ProgramStarter::Reap() {
-  children_.erase(std::remove_if(children_.begin(), children_.end(),
-                                 [](pid_t child) {
-                                   int status = 0;
-                                   pid_t r = ::waitpid(child, &status, WNOHANG);
-                                   return r == child || r < 0;
-                                 }),
-                  children_.end());
+struct ProgramStarter::Started {
+  mutable std::mutex lock;
+  std::vector<pid_t> children;
+};
+
+namespace {
+// One thread per child waits for it to end and collects it at once. A
+// signal handler would have to reap every child of the process (and so
+// steal other parts' children) or keep its own async-safe table; a waiting
+// thread costs nothing while the program runs and sees only its own
+// child. It holds the shared list, not the starter, so a station that
+// ends before its tool leaves the thread nothing dangling.
+void CollectWhenEnded(pid_t child, std::shared_ptr<ProgramStarter::Started> started) {
+  std::thread([child, started = std::move(started)] {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    const std::lock_guard<std::mutex> hold(started->lock);
+    auto& list = started->children;
+    list.erase(std::remove(list.begin(), list.end(), child), list.end());
+  }).detach();
+}
+}  // namespace
+
+ProgramStarter::ProgramStarter() : started_(std::make_shared<Started>()) {}
+ProgramStarter::~ProgramStarter() = default;
+
+std::vector<pid_t> ProgramStarter::Children() const {
+  const std::lock_guard<std::mutex> hold(started_->lock);
+  return started_->children;
 }
 
 bool ProgramStarter::Start(const std::string& path) {
-  Reap();
   std::vector<char*> env;
   for (char** e = environ; e && *e; ++e) env.push_back(*e);
   for (const char* on : kAccessibilityOn) {
@@ -67,6 +91,11 @@ bool ProgramStarter::Start(const std::string& path) {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (rc != 0) return false;
-  children_.push_back(child);
+  {
+    // Listed before its collector can take it off again.
+    const std::lock_guard<std::mutex> hold(started_->lock);
+    started_->children.push_back(child);
+  }
+  CollectWhenEnded(child, started_);
   return true;
 }

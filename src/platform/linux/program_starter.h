@@ -1,24 +1,31 @@
 // Starts another program the way a desktop launcher would: the program
 // alone, without a shell or arguments, in the station's environment with
-// accessibility switched on for it, so its windows can be driven. Children
-// are reaped as they end.
+// accessibility switched on for it, so its windows can be driven. Each
+// child is collected the moment it ends, whatever the station is doing,
+// so none is ever left behind as a defunct process.
 #pragma once
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class ProgramStarter {
  public:
+  ProgramStarter();
+  ~ProgramStarter();
+  ProgramStarter(const ProgramStarter&) = delete;
+  ProgramStarter& operator=(const ProgramStarter&) = delete;
+
   // False when the program could not be started (missing, not
   // executable).
   bool Start(const std::string& path);
-  // Collects children that have ended; never waits.
-  void Reap();
-  // Children started and not yet reaped.
-  const std::vector<pid_t>& Children() const { return children_; }
+  // Children started that have not yet ended.
+  std::vector<pid_t> Children() const;
+
+  struct Started;  // the children, shared with the threads that collect them
 
  private:
-  std::vector<pid_t> children_;
+  std::shared_ptr<Started> started_;
 };

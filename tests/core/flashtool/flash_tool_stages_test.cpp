@@ -145,23 +145,35 @@ TEST_F(FlashToolSequenceTest, MissingImageEndsInTheErrorWindow) {
   EXPECT_EQ(f.tool.Downloads, 0);
 }
 
-// The final message answered by someone else before the station pressed
-// OK: an earlier run's success must not pass this board.
-TEST_F(FlashToolSequenceTest, FinalWindowAnsweredElsewhereFailsEvenAfterAGoodRun) {
-  RunBoard();
-  ASSERT_EQ(s.FlashOutcome, 2);
-  EngineStart(s);
-  f.tool.script.programTicks = 2;
-  NewButtonClick(s);
-  for (int i = 0; i < 60 && f.view.FailureReports.empty(); ++i) {
-    // Seen at step 3, gone before step 4 could press OK.
-    if (s.FlashStep == 4) f.desktop.Destroy(f.tool.ResultWindow);
-    f.Run();
+// The tool's result window answered by the operator's stray key after the
+// station saw it and before it pressed the button: the window the station
+// saw is the verdict, on a first run and after a run of the other kind.
+TEST_F(FlashToolSequenceTest, ResultWindowAnsweredByAStrayKeyKeepsItsVerdict) {
+  struct Case {
+    bool errors;
+    bool passes;
+  };
+  for (const Case c : {Case{false, true}, Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.errors ? "errors" : "good download");
+    EngineStart(s);
+    f.view.FailureReports.clear();
+    f.tool.script.errors = c.errors;
+    f.tool.script.programTicks = 2;
+    NewButtonClick(s);
+    for (int i = 0;
+         i < 60 && s.CurrentStage != &NewBoardSequence[3] && f.view.FailureReports.empty(); ++i) {
+      // Seen at step 3, gone before step 4 or 5 could press its button.
+      if (s.FlashStep == 4 || s.FlashStep == 5) f.desktop.Destroy(f.tool.ResultWindow);
+      f.Run();
+    }
+    EXPECT_FALSE(f.tool.Running());
+    if (c.passes) {
+      EXPECT_EQ(s.CurrentStage, &NewBoardSequence[3]);
+      EXPECT_TRUE(f.view.FailureReports.empty());
+    } else {
+      EXPECT_EQ(Reason(), kDownloadFailed);
+    }
   }
-  EXPECT_TRUE(StartsWith(Reason(),
-                         "The FLASHSimple program closed without the station seeing its result."));
-  EXPECT_EQ(s.FlashToolState, 0);
-  EXPECT_FALSE(f.tool.Running());
 }
 
 TEST_F(FlashToolSequenceTest, ToolThatNeverAppearsWaitsForTheOperator) {
@@ -218,9 +230,16 @@ TEST_F(FlashToolSequenceTest, LeftoverToolThatWillNotCloseIsLeftToTheOperator) {
   ASSERT_NO_FATAL_FAILURE(AbandonDuringTheDownload());
   f.tool.SetResponding(false);
   NewButtonClick(s);
-  f.Run(40);
-  EXPECT_TRUE(f.view.Boxes.empty());
-  f.Run(15);
+  // The wait is counted in ticks of the action timer, whatever each takes:
+  // a tool that does not answer makes every tick slow (here 170 ms of the
+  // station's clock each), and the operator is asked on the 51st tick of
+  // the row, after 50 ticks of 100 ms.
+  int ticks = 0;
+  for (; ticks < 200 && f.view.Boxes.empty(); ++ticks) {
+    f.clock.NowMs += 170;
+    f.Run();
+  }
+  EXPECT_EQ(ticks, 1 + 51);  // the tick that reaches the row, then the row's
   ASSERT_EQ(f.view.Boxes.size(), 1u);
   EXPECT_EQ(f.view.Boxes[0].text,
             "The FLASHSimple program of the previous board does not close.\r\nPlease close it; the "
