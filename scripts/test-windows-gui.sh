@@ -7,19 +7,18 @@
 # started on the demo data with the simulated board, checked by its main
 # window's caption and uninstalled.
 #
-# The SDK: STATION_QT_MINGW_SDK (its .tar.xz or an unpacked folder), else
-# ../shared/toolchains/qt6.4.2-mingw-x86_64.tar.xz. Without one this part is
-# skipped, and says so. Run from scripts/test-windows.sh, which has built
+# The Qt SDK (with Qt Charts) and SQLite + libpq for MinGW: see
+# scripts/windows-toolchains.sh. Without them this part is skipped, and says
+# so; under CI (CI=true) it fails instead. Run from scripts/test-windows.sh, which has built
 # build-win (its windows_backend_tests.exe checks the caption).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 bin=build-win-qt/bin
-# Every window test of the build (the Records window needs Qt Charts and the
-# run records, which this build has not).
+# Every window test of the build.
 gui_tests=(board_sim_panel_test main_window_test serial_dialogs_test usb_stage_test e2e_retest_test
-  operator_keys_test window_fit_test)
+  operator_keys_test window_fit_test records_window_test)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 # Inside the private display.
@@ -92,23 +91,13 @@ if [ "${1:-}" = "--installed" ]; then
   exit $?
 fi
 
-sdk=${STATION_QT_MINGW_SDK:-../shared/toolchains/qt6.4.2-mingw-x86_64.tar.xz}
-if [ ! -e "$sdk" ]; then
-  echo "=== Windows under Wine: SKIPPED the windowed part (station.exe, window tests, installer):"
-  echo "    no Qt SDK for MinGW at $sdk (set STATION_QT_MINGW_SDK)"
+# shellcheck source=windows-toolchains.sh
+source scripts/windows-toolchains.sh
+if ! find_qt_sdk build-win-qt/toolchains/qt || ! find_mingw_deps build-win-qt/toolchains/deps; then
+  echo "=== Windows under Wine: SKIPPED the windowed part (station.exe, window tests, installer)"
   exit 0
 fi
-if [ -d "$sdk" ]; then
-  qt=$(cd "$sdk" && pwd)
-else
-  mkdir -p build-win-qt/sdk
-  if [ ! -f build-win-qt/sdk/.unpacked ] || [ "$sdk" -nt build-win-qt/sdk/.unpacked ]; then
-    rm -rf build-win-qt/sdk/*
-    tar -xJf "$sdk" -C build-win-qt/sdk
-    touch build-win-qt/sdk/.unpacked
-  fi
-  qt=$(cd build-win-qt/sdk/*/ && pwd)
-fi
+qt=$qt_sdk
 
 if command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
@@ -117,8 +106,9 @@ fi
 cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
   -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCH=OFF
-cmake --build build-win-qt -j"$jobs" --target station flashsimple-sim window_shot \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCH=OFF \
+  "-DSTATION_MINGW_DEPS=$mingw_deps"
+cmake --build build-win-qt -j"$jobs" --target station station-records flashsimple-sim window_shot \
   "${gui_tests[@]}"
 
 # What windeployqt would put beside the programs.
@@ -141,7 +131,7 @@ trap cleanup EXIT
 stage=build-win-qt/stage
 rm -rf "$stage"
 mkdir -p "$stage"
-cp "$bin/station.exe" "$bin/flashsimple-sim.exe" "$bin"/*.dll "$stage"/
+cp "$bin/station.exe" "$bin/station-records.exe" "$bin/flashsimple-sim.exe" "$bin"/*.dll "$stage"/
 rm -f "$stage/Qt6Test.dll"
 cp -r "$bin/platforms" "$bin/styles" "$bin/imageformats" "$stage"/
 cp -r demo "$stage/demo"

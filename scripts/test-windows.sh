@@ -50,9 +50,16 @@ fi
 if command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
+# SQLite, libpq and OpenSSL for MinGW: the run records and the line server.
+# shellcheck source=windows-toolchains.sh
+source scripts/windows-toolchains.sh
+mingw_deps=
+if ! find_mingw_deps build-win/toolchains/deps; then
+  echo "    the console build goes on without run records"
+fi
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_GUI=OFF -DSTATION_BENCH=OFF \
-  -DSTATION_MINGW_STRIP=ON
+  -DSTATION_MINGW_STRIP=ON "-DSTATION_MINGW_DEPS=$mingw_deps"
 cmake --build build-win -j"$jobs"
 
 scratch=$(mktemp -d)
