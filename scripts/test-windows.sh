@@ -21,7 +21,8 @@ if [ "${1:-}" = "--runs" ]; then
   rm -f "$keep"
   # name|ctest selection
   runs=(
-    "core and scripted-station piece tests|-E ^(scenario|windows|loader_sim)\\."
+    "core and scripted-station piece tests|-E ^(scenario|windows|loader_sim|records)\\."
+    "run records, and the line server on a PostgreSQL cluster on 127.0.0.1|-V -R ^records\\."
     "scripted station, every scenario|-R ^scenario\\."
     "simulator DLL through the driver loader|-R ^loader_sim\\."
     "Windows backends across processes|-R ^windows\\."
@@ -37,8 +38,14 @@ if [ "${1:-}" = "--runs" ]; then
     ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" | tee "$log" ||
       status=$?
     result=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$log" | tail -1 || true)
-    rm -f "$log"
     summary+=("$name: ${result:-no result}")
+    # A program run as one test (-V): the count of its cases from its output.
+    while read -r test; do
+      summary+=("    $test")
+    done < <(awk '/^[0-9]+: Test command:/ { n = $1; p = $NF; gsub(/"/, "", p); sub(/.*\//, "", p); prog[n] = p }
+                  /^[0-9]+: \[  PASSED  \]/ { n = $1; sub(/^[0-9]+: \[  PASSED  \] /, "");
+                                               print prog[n] ": " $0 " passed" }' "$log")
+    rm -f "$log"
     ((status == 0)) || failed=1
   done
   wineserver -k 2>/dev/null || true
