@@ -64,6 +64,13 @@ run_installed() {
   local status=0
   wine build-win/bin/windows_backend_tests.exe --child wait-window \
     "Vostrane USB Manufacturing Set Up" 120000 >/dev/null 2>&1 || status=$?
+  # The station made its records file, with its folder, in the user's local
+  # application data; station-records.exe from the installed folder (its
+  # SQLite DLL beside it) reads it while the station has it open.
+  local records summary
+  records=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
+  records="$records/Dornick Station/records.sqlite3"
+  summary=$(cd "$unix" && wine station-records.exe summary 2>&1 | tr -d '\r') || status=1
   wine "$unix/uninstall.exe" /S >/dev/null 2>&1 || true
   # The uninstaller runs on from a copy of itself.
   for _ in $(seq 60); do [ -f "$unix/station.exe" ] || break; sleep 1; done
@@ -72,7 +79,14 @@ run_installed() {
   if ((status == 0)); then
     echo "  main window caption \"Vostrane USB Manufacturing Set Up\" seen"
   else
-    echo "  main window caption NOT seen (status $status)"
+    echo "  main window caption NOT seen, or station-records.exe failed (status $status)"
+  fi
+  if [ -f "$records" ] && grep -q "first-pass yield" <<<"$summary"; then
+    echo "  records file made at %LOCALAPPDATA%\\Dornick Station\\records.sqlite3;" \
+      "station-records.exe summary read it"
+  else
+    echo "  NO records file at $records, or station-records.exe summary said: $summary"
+    status=1
   fi
   [ ! -f "$unix/station.exe" ] && [ ! -d "$menu" ] || { echo "  uninstall left files"; return 1; }
   echo "  uninstalled"
@@ -135,6 +149,7 @@ cp "$bin/station.exe" "$bin/station-records.exe" "$bin/flashsimple-sim.exe" "$bi
 rm -f "$stage/Qt6Test.dll"
 cp -r "$bin/platforms" "$bin/styles" "$bin/imageformats" "$stage"/
 cp -r demo "$stage/demo"
+bash scripts/third-party-licenses.sh "$stage/licenses" windows "$mingw_deps"
 makensis -V2 "-DSTAGE=$PWD/$stage" "-DOUTFILE=$PWD/build-win-qt/station-setup.exe" \
   packaging/windows/station.nsi
 
