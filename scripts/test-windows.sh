@@ -48,6 +48,13 @@ if [ "${1:-}" = "--runs" ]; then
     rm -f "$log"
     ((status == 0)) || failed=1
   done
+  echo "=== Windows under Wine: a Windows and a Linux station on one line server"
+  if bash scripts/test-windows-line.sh; then
+    summary+=("Windows and Linux stations on one line server: summary = sum of both, passed")
+  else
+    summary+=("Windows and Linux stations on one line server: FAILED")
+    failed=1
+  fi
   wineserver -k 2>/dev/null || true
   echo "=== Windows runs under Wine"
   printf '  %s\n' "${summary[@]}"
