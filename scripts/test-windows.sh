@@ -39,12 +39,13 @@ if [ "${1:-}" = "--runs" ]; then
       status=$?
     result=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$log" | tail -1 || true)
     summary+=("$name: ${result:-no result}")
-    # A program run as one test (-V): the count of its cases from its output.
+    # A program run as one test (-V): the count of its cases from its output
+    # (the last count it printed: its child processes print theirs before).
     while read -r test; do
       summary+=("    $test")
     done < <(awk '/^[0-9]+: Test command:/ { n = $1; p = $NF; gsub(/"/, "", p); sub(/.*\//, "", p); prog[n] = p }
-                  /^[0-9]+: \[  PASSED  \]/ { n = $1; sub(/^[0-9]+: \[  PASSED  \] /, "");
-                                               print prog[n] ": " $0 " passed" }' "$log")
+                  /^[0-9]+: \[  PASSED  \]/ { n = $1; sub(/^[0-9]+: \[  PASSED  \] /, ""); last[n] = $0 }
+                  END { for (n in last) print prog[n] ": " last[n] " passed" }' "$log")
     rm -f "$log"
     ((status == 0)) || failed=1
   done
