@@ -122,7 +122,7 @@ cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt
   -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCH=OFF \
   "-DSTATION_MINGW_DEPS=$mingw_deps"
-cmake --build build-win-qt -j"$jobs" --target station station-records flashsimple-sim window_shot \
+cmake --build build-win-qt -j"$jobs" --target station station-records forward_runs flashsimple-sim window_shot \
   "${gui_tests[@]}"
 
 # What windeployqt would put beside the programs.

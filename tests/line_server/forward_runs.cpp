@@ -14,6 +14,8 @@
 #include "records/record_paths.h"
 #include "sequence/engine.h"
 
+constexpr int64_t kHoursBetweenBoards = 7;
+
 int main(int argc, char** argv) {
   const int boards = argc >= 3 ? std::atoi(argv[2]) : 0;
   const int failEvery = argc >= 4 ? std::atoi(argv[3]) : 0;
@@ -39,7 +41,11 @@ int main(int argc, char** argv) {
         [](const std::string& text) { std::fprintf(stderr, "forward_runs: %s\n", text.c_str()); });
     x.records->Recorder().OnSaved = [&](const RunRecord&) { forwarder->Nudge(); };
   }
+  const int64_t now = x.nowMs;
   for (int i = 1; i <= boards; ++i) {
+    // Each board its own serial number; the runs spread over the last days.
+    x.bench->Set("Values.SerialNumber", 200 + i);
+    x.nowMs = now - (boards - i) * kHoursBetweenBoards * 3'600'000LL;
     const bool fails = failEvery > 0 && i % failEvery == 0;
     x.bench->Set("Values.DispenserCount", fails ? 0 : 1);
     x.view.PassedShown = 0;

@@ -55,7 +55,7 @@ case $command in
   remove)
     [ -f "$dir/pg/data/postmaster.pid" ] &&
       $run_as "$bin/pg_ctl" -D "$dir/pg/data" -m immediate -w stop >/dev/null 2>&1
-    rm -rf "$dir/pg" "$dir/port" "$dir/password" "$dir/initdb.log" "$dir/problem"
+    rm -rf "${dir:?}"/*
     ;;
   *) false ;;
 esac
