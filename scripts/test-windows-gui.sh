@@ -5,7 +5,8 @@
 # main window drawn by the Windows build (build-win-qt/station-windows.png), and
 # station-setup.exe built with NSIS, installed silently into a fresh prefix,
 # started on the demo data with the simulated board, checked by its main
-# window's caption and uninstalled.
+# window's caption, one board run on it and read back with the installed
+# station-records.exe, and uninstalled.
 #
 # The Qt SDK (with Qt Charts) and SQLite + libpq for MinGW: see
 # scripts/windows-toolchains.sh. Without them this part is skipped, and says
@@ -64,13 +65,34 @@ run_installed() {
   local status=0
   wine build-win/bin/windows_backend_tests.exe --child wait-window \
     "Vostrane USB Manufacturing Set Up" 120000 >/dev/null 2>&1 || status=$?
-  # The station made its records file, with its folder, in the user's local
-  # application data; station-records.exe from the installed folder (its
-  # SQLite DLL beside it) reads it while the station has it open.
-  local records summary
+  # One board on the simulated bench, as an operator would: the first
+  # variant chosen in the list at the top right, then Test twice (the
+  # retest, then its start), clicked at their places in the main window
+  # (fixed, as the station lays them out). The station records the run in
+  # its file in the user's local application data (made with its folder);
+  # station-records.exe from the installed folder (its SQLite DLL beside
+  # it) reads it while the station has it open.
+  local records summary="" passed=0 window
   records=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
   records="$records/Dornick Station/records.sqlite3"
-  summary=$(cd "$unix" && wine station-records.exe summary 2>&1 | tr -d '\r') || status=1
+  window=$(xdotool search --name "^Vostrane USB Manufacturing Set Up" 2>/dev/null | head -1 || true)
+  if [ -n "$window" ]; then
+    xdotool mousemove --window "$window" 700 21 click 1
+    sleep 1
+    xdotool key Down
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+    xdotool mousemove --window "$window" 137 252 click 1
+    sleep 2
+    xdotool mousemove --window "$window" 137 252 click 1
+    for _ in $(seq 60); do
+      summary=$(cd "$unix" && wine station-records.exe summary 2>&1 | tr -d '\r') || true
+      passed=$(awk 'NR > 1 { n += $4 } END { print n + 0 }' <<<"$summary")
+      ((passed >= 1)) && break
+      sleep 2
+    done
+  fi
   wine "$unix/uninstall.exe" /S >/dev/null 2>&1 || true
   # The uninstaller runs on from a copy of itself.
   for _ in $(seq 60); do [ -f "$unix/station.exe" ] || break; sleep 1; done
@@ -79,13 +101,15 @@ run_installed() {
   if ((status == 0)); then
     echo "  main window caption \"Vostrane USB Manufacturing Set Up\" seen"
   else
-    echo "  main window caption NOT seen, or station-records.exe failed (status $status)"
+    echo "  main window caption NOT seen (status $status)"
   fi
-  if [ -f "$records" ] && grep -q "first-pass yield" <<<"$summary"; then
-    echo "  records file made at %LOCALAPPDATA%\\Dornick Station\\records.sqlite3;" \
-      "station-records.exe summary read it"
+  if [ -f "$records" ] && ((passed == 1)); then
+    echo "  one board run on the installed station (variant chosen, Test, Test): passed;" \
+      "recorded in %LOCALAPPDATA%\\Dornick Station\\records.sqlite3"
+    echo "  installed station-records.exe summary:"
+    sed 's/^/    /' <<<"$summary"
   else
-    echo "  NO records file at $records, or station-records.exe summary said: $summary"
+    echo "  NO passed run read by station-records.exe from $records; it said: $summary"
     status=1
   fi
   [ ! -f "$unix/station.exe" ] && [ ! -d "$menu" ] || { echo "  uninstall left files"; return 1; }
