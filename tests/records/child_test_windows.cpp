@@ -5,8 +5,8 @@
 int RunChildTest(const std::string& test, const char* variable, const std::string& value) {
   char self[MAX_PATH] = {};
   if (!GetModuleFileNameA(nullptr, self, MAX_PATH)) return -1;
-  std::string line = "\"" + std::string(self) + "\" --gtest_filter=" + test +
-                     " --gtest_also_run_disabled_tests";
+  std::string line =
+      "\"" + std::string(self) + "\" --gtest_filter=" + test + " --gtest_also_run_disabled_tests";
   SetEnvironmentVariableA(variable, value.c_str());
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

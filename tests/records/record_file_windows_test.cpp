@@ -76,7 +76,8 @@ TEST(RecordFileWindowsTest, ReadByAnotherProcessWhileTheStationWrites) {
   ASSERT_TRUE(store.Save(SampleRun("first", "2026-12-14T08:00:00.000Z", verdict::kPassed, 1)));
 
   std::atomic<int> reader{-2};
-  std::thread child([&] { reader = RunChildTest("RecordFileReader.DISABLED_Run", kReaderFile, path); });
+  std::thread child(
+      [&] { reader = RunChildTest("RecordFileReader.DISABLED_Run", kReaderFile, path); });
   // The station saves a run every few milliseconds until the reader is done.
   for (int i = 0; i < 20000 && reader == -2; ++i) {
     ASSERT_TRUE(store.Save(SampleRun("run" + std::to_string(i), "2026-12-14T09:00:00.000Z",
