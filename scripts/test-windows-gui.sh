@@ -73,10 +73,20 @@ run_installed() {
   # station-records.exe from the installed folder (its SQLite DLL beside
   # it) reads it while the station has it open.
   local records summary="" passed=0 window
+  # wait-window has closed the station: it is started again for the run.
+  (cd "$unix" && wine station.exe demo --board=sim >/dev/null 2>&1 &)
   records=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
   records="$records/Dornick Station/records.sqlite3"
-  window=$(xdotool search --name "^Vostrane USB Manufacturing Set Up" 2>/dev/null | head -1 || true)
+  # The X window takes its title a little after the Windows one.
+  for _ in $(seq 60); do
+    window=$(xdotool search --name "^Vostrane USB Manufacturing Set Up" 2>/dev/null |
+      head -1 || true)
+    [ -n "$window" ] && break
+    sleep 1
+  done
+  [ -n "$window" ] || echo "  no main window found by xdotool"
   if [ -n "$window" ]; then
+    sleep 3  # the first paint
     xdotool mousemove --window "$window" 700 21 click 1
     sleep 1
     xdotool key Down
@@ -93,6 +103,9 @@ run_installed() {
       sleep 2
     done
   fi
+  # Closed again (wait-window closes the window it finds) before uninstalling.
+  wine build-win/bin/windows_backend_tests.exe --child wait-window \
+    "Vostrane USB Manufacturing Set Up" 60000 >/dev/null 2>&1 || true
   wine "$unix/uninstall.exe" /S >/dev/null 2>&1 || true
   # The uninstaller runs on from a copy of itself.
   for _ in $(seq 60); do [ -f "$unix/station.exe" ] || break; sleep 1; done

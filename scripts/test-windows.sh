@@ -44,7 +44,7 @@ if [ "${1:-}" = "--runs" ]; then
     while read -r test; do
       summary+=("    $test")
     done < <(awk '/^[0-9]+: Test command:/ { n = $1; p = $NF; gsub(/"/, "", p); sub(/.*\//, "", p); prog[n] = p }
-                  /^[0-9]+: \[  PASSED  \]/ { n = $1; sub(/^[0-9]+: \[  PASSED  \] /, ""); last[n] = $0 }
+                  /^[0-9]+: \[  PASSED  \]/ { n = $1; sub(/^[0-9]+: \[  PASSED  \] /, ""); sub(/\.$/, ""); last[n] = $0 }
                   END { for (n in last) print prog[n] ": " last[n] " passed" }' "$log")
     rm -f "$log"
     ((status == 0)) || failed=1
