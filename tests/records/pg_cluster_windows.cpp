@@ -55,8 +55,6 @@ std::string ReadAll(const std::string& path) {
 
 }  // namespace
 
-std::string PgBinDir() { return "/usr/lib/postgresql"; }
-
 PgCluster::PgCluster() {
   static std::atomic<int> count{0};
   std::random_device random;
