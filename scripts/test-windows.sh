@@ -35,8 +35,15 @@ if [ "${1:-}" = "--runs" ]; then
     echo "=== Windows under Wine: $name"
     log=$(mktemp)
     status=0
-    ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" | tee "$log" ||
-      status=$?
+    if [ "${selection[0]}" = -V ]; then
+      # Every case's output is in the log; shown only when something failed.
+      ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" >"$log" ||
+        status=$?
+      if ((status == 0)); then grep -E "^ *[0-9]+/[0-9]+ Test|tests passed" "$log"; else cat "$log"; fi
+    else
+      ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" | tee "$log" ||
+        status=$?
+    fi
     result=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$log" | tail -1 || true)
     summary+=("$name: ${result:-no result}")
     # A program run as one test (-V): the count of its cases from its output
