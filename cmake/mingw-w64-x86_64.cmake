@@ -11,7 +11,13 @@ set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++-posix)
 set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
+# STATION_MINGW_DEPS: a prefix holding SQLite, libpq and OpenSSL built for
+# MinGW (bin/, lib/, include/; scripts/windows-toolchains.sh unpacks one),
+# searched like the compiler's own root so that find_package(SQLite3) and
+# find_package(PostgreSQL) find them. Without it the station is built
+# without run records.
+set(STATION_MINGW_DEPS "" CACHE PATH "Prefix of SQLite, libpq and OpenSSL for MinGW")
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX} ${STATION_MINGW_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -38,6 +38,19 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/docs/linux-hardware.md)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dornick-station)
 endif()
 
+# The licence texts of the libraries the station is built on.
+if(NOT WIN32)
+  set(_licenses ${CMAKE_BINARY_DIR}/third-party-licenses)
+  execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/third-party-licenses.sh
+    ${_licenses} debian RESULT_VARIABLE _licenses_status)
+  if(_licenses_status EQUAL 0)
+    install(DIRECTORY ${_licenses}/
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dornick-station/third-party)
+  else()
+    message(WARNING "Licence texts missing: the package would go without them")
+  endif()
+endif()
+
 # --- Debian package ---
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dornick-station)
@@ -70,7 +83,10 @@ if(STATION_TESTS AND TARGET station AND NOT WIN32 AND NOT STATION_SANITIZE)
     endif()
     set(_expected usr/bin/dornick-station
       usr/share/applications/dornick-station.desktop
-      ${_rules}/99-dornick-station.rules)
+      ${_rules}/99-dornick-station.rules
+      usr/share/doc/dornick-station/third-party/THIRD-PARTY.txt
+      usr/share/doc/dornick-station/third-party/LGPL-3.txt
+      usr/share/doc/dornick-station/third-party/GPL-3.txt)
     if(TARGET flashsimple-sim)
       list(APPEND _expected usr/bin/flashsimple-sim)
     endif()

@@ -23,9 +23,9 @@ if [ "${1:-}" = "--tests" ]; then
     g++-mingw-w64-x86-64 g++-mingw-w64-x86-64-posix googletest ninja-build
     wine wine64 nsis xz-utils
     clang libclang-rt-14-dev clang-format clang-tidy
-    postgresql-15 ccache
+    postgresql-15 openssl ccache
     qemu-system-x86 busybox-static cpio kmod
-    openbox xdotool
+    openbox xdotool x11-apps netpbm
   )
 fi
 

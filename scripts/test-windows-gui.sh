@@ -5,21 +5,21 @@
 # main window drawn by the Windows build (build-win-qt/station-windows.png), and
 # station-setup.exe built with NSIS, installed silently into a fresh prefix,
 # started on the demo data with the simulated board, checked by its main
-# window's caption and uninstalled.
+# window's caption, one board run on it and read back with the installed
+# station-records.exe, and uninstalled.
 #
-# The SDK: STATION_QT_MINGW_SDK (its .tar.xz or an unpacked folder), else
-# ../shared/toolchains/qt6.4.2-mingw-x86_64.tar.xz. Without one this part is
-# skipped, and says so. Run from scripts/test-windows.sh, which has built
+# The Qt SDK (with Qt Charts) and SQLite + libpq for MinGW: see
+# scripts/windows-toolchains.sh. Without them this part is skipped, and says
+# so; under CI (CI=true) it fails instead. Run from scripts/test-windows.sh, which has built
 # build-win (its windows_backend_tests.exe checks the caption).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
 bin=build-win-qt/bin
-# Every window test of the build (the Records window needs Qt Charts and the
-# run records, which this build has not).
+# Every window test of the build.
 gui_tests=(board_sim_panel_test main_window_test serial_dialogs_test usb_stage_test e2e_retest_test
-  operator_keys_test window_fit_test)
+  operator_keys_test window_fit_test records_window_test)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 # Inside the private display.
@@ -65,6 +65,47 @@ run_installed() {
   local status=0
   wine build-win/bin/windows_backend_tests.exe --child wait-window \
     "Vostrane USB Manufacturing Set Up" 120000 >/dev/null 2>&1 || status=$?
+  # One board on the simulated bench, as an operator would: the first
+  # variant chosen in the list at the top right, then Test twice (the
+  # retest, then its start), clicked at their places in the main window
+  # (fixed, as the station lays them out). The station records the run in
+  # its file in the user's local application data (made with its folder);
+  # station-records.exe from the installed folder (its SQLite DLL beside
+  # it) reads it while the station has it open.
+  local records summary="" passed=0 window
+  # wait-window has closed the station: it is started again for the run.
+  (cd "$unix" && wine station.exe demo --board=sim >/dev/null 2>&1 &)
+  records=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
+  records="$records/Dornick Station/records.sqlite3"
+  # The X window takes its title a little after the Windows one.
+  for _ in $(seq 60); do
+    window=$(xdotool search --name "^Vostrane USB Manufacturing Set Up" 2>/dev/null |
+      head -1 || true)
+    [ -n "$window" ] && break
+    sleep 1
+  done
+  [ -n "$window" ] || echo "  no main window found by xdotool"
+  if [ -n "$window" ]; then
+    sleep 3  # the first paint
+    xdotool mousemove --window "$window" 700 21 click 1
+    sleep 1
+    xdotool key Down
+    sleep 0.5
+    xdotool key Return
+    sleep 1
+    xdotool mousemove --window "$window" 137 252 click 1
+    sleep 2
+    xdotool mousemove --window "$window" 137 252 click 1
+    for _ in $(seq 60); do
+      summary=$(cd "$unix" && wine station-records.exe summary 2>&1 | tr -d '\r') || true
+      passed=$(awk 'NR > 1 { n += $4 } END { print n + 0 }' <<<"$summary")
+      ((passed >= 1)) && break
+      sleep 2
+    done
+  fi
+  # Closed again (wait-window closes the window it finds) before uninstalling.
+  wine build-win/bin/windows_backend_tests.exe --child wait-window \
+    "Vostrane USB Manufacturing Set Up" 60000 >/dev/null 2>&1 || true
   wine "$unix/uninstall.exe" /S >/dev/null 2>&1 || true
   # The uninstaller runs on from a copy of itself.
   for _ in $(seq 60); do [ -f "$unix/station.exe" ] || break; sleep 1; done
@@ -74,6 +115,15 @@ run_installed() {
     echo "  main window caption \"Vostrane USB Manufacturing Set Up\" seen"
   else
     echo "  main window caption NOT seen (status $status)"
+  fi
+  if [ -f "$records" ] && ((passed == 1)); then
+    echo "  one board run on the installed station (variant chosen, Test, Test): passed;" \
+      "recorded in %LOCALAPPDATA%\\Dornick Station\\records.sqlite3"
+    echo "  installed station-records.exe summary:"
+    sed 's/^/    /' <<<"$summary"
+  else
+    echo "  NO passed run read by station-records.exe from $records; it said: $summary"
+    status=1
   fi
   [ ! -f "$unix/station.exe" ] && [ ! -d "$menu" ] || { echo "  uninstall left files"; return 1; }
   echo "  uninstalled"
@@ -92,23 +142,13 @@ if [ "${1:-}" = "--installed" ]; then
   exit $?
 fi
 
-sdk=${STATION_QT_MINGW_SDK:-../shared/toolchains/qt6.4.2-mingw-x86_64.tar.xz}
-if [ ! -e "$sdk" ]; then
-  echo "=== Windows under Wine: SKIPPED the windowed part (station.exe, window tests, installer):"
-  echo "    no Qt SDK for MinGW at $sdk (set STATION_QT_MINGW_SDK)"
+# shellcheck source=windows-toolchains.sh
+source scripts/windows-toolchains.sh
+if ! find_qt_sdk build-win-qt/toolchains/qt || ! find_mingw_deps build-win-qt/toolchains/deps; then
+  echo "=== Windows under Wine: SKIPPED the windowed part (station.exe, window tests, installer)"
   exit 0
 fi
-if [ -d "$sdk" ]; then
-  qt=$(cd "$sdk" && pwd)
-else
-  mkdir -p build-win-qt/sdk
-  if [ ! -f build-win-qt/sdk/.unpacked ] || [ "$sdk" -nt build-win-qt/sdk/.unpacked ]; then
-    rm -rf build-win-qt/sdk/*
-    tar -xJf "$sdk" -C build-win-qt/sdk
-    touch build-win-qt/sdk/.unpacked
-  fi
-  qt=$(cd build-win-qt/sdk/*/ && pwd)
-fi
+qt=$qt_sdk
 
 if command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
@@ -117,8 +157,9 @@ fi
 cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
   -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCH=OFF
-cmake --build build-win-qt -j"$jobs" --target station flashsimple-sim window_shot \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCH=OFF \
+  "-DSTATION_MINGW_DEPS=$mingw_deps"
+cmake --build build-win-qt -j"$jobs" --target station station-records forward_runs flashsimple-sim window_shot \
   "${gui_tests[@]}"
 
 # What windeployqt would put beside the programs.
@@ -141,10 +182,11 @@ trap cleanup EXIT
 stage=build-win-qt/stage
 rm -rf "$stage"
 mkdir -p "$stage"
-cp "$bin/station.exe" "$bin/flashsimple-sim.exe" "$bin"/*.dll "$stage"/
+cp "$bin/station.exe" "$bin/station-records.exe" "$bin/flashsimple-sim.exe" "$bin"/*.dll "$stage"/
 rm -f "$stage/Qt6Test.dll"
 cp -r "$bin/platforms" "$bin/styles" "$bin/imageformats" "$stage"/
 cp -r demo "$stage/demo"
+bash scripts/third-party-licenses.sh "$stage/licenses" windows "$mingw_deps"
 makensis -V2 "-DSTAGE=$PWD/$stage" "-DOUTFILE=$PWD/build-win-qt/station-setup.exe" \
   packaging/windows/station.nsi
 

@@ -21,7 +21,8 @@ if [ "${1:-}" = "--runs" ]; then
   rm -f "$keep"
   # name|ctest selection
   runs=(
-    "core and scripted-station piece tests|-E ^(scenario|windows|loader_sim)\\."
+    "core and scripted-station piece tests|-E ^(scenario|windows|loader_sim|records)\\."
+    "run records, and the line server on a PostgreSQL cluster on 127.0.0.1|-V -R ^records\\."
     "scripted station, every scenario|-R ^scenario\\."
     "simulator DLL through the driver loader|-R ^loader_sim\\."
     "Windows backends across processes|-R ^windows\\."
@@ -34,13 +35,34 @@ if [ "${1:-}" = "--runs" ]; then
     echo "=== Windows under Wine: $name"
     log=$(mktemp)
     status=0
-    ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" | tee "$log" ||
-      status=$?
+    if [ "${selection[0]}" = -V ]; then
+      # Every case's output is in the log; shown only when something failed.
+      ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" >"$log" ||
+        status=$?
+      if ((status == 0)); then grep -E "^ *[0-9]+/[0-9]+ Test|tests passed" "$log"; else cat "$log"; fi
+    else
+      ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" | tee "$log" ||
+        status=$?
+    fi
     result=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$log" | tail -1 || true)
-    rm -f "$log"
     summary+=("$name: ${result:-no result}")
+    # A program run as one test (-V): the count of its cases from its output
+    # (the last count it printed: its child processes print theirs before).
+    while read -r test; do
+      summary+=("    $test")
+    done < <(awk '/^[0-9]+: Test command:/ { n = $1; p = $NF; gsub(/"/, "", p); sub(/.*\//, "", p); prog[n] = p }
+                  /^[0-9]+: \[  PASSED  \]/ { n = $1; sub(/^[0-9]+: \[  PASSED  \] /, ""); sub(/\.$/, ""); last[n] = $0 }
+                  END { for (n in last) print prog[n] ": " last[n] " passed" }' "$log")
+    rm -f "$log"
     ((status == 0)) || failed=1
   done
+  echo "=== Windows under Wine: a Windows and a Linux station on one line server"
+  if bash scripts/test-windows-line.sh; then
+    summary+=("Windows and Linux stations on one line server: summary = sum of both, passed")
+  else
+    summary+=("Windows and Linux stations on one line server: FAILED")
+    failed=1
+  fi
   wineserver -k 2>/dev/null || true
   echo "=== Windows runs under Wine"
   printf '  %s\n' "${summary[@]}"
@@ -50,9 +72,16 @@ fi
 if command -v ccache >/dev/null; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
 fi
+# SQLite, libpq and OpenSSL for MinGW: the run records and the line server.
+# shellcheck source=windows-toolchains.sh
+source scripts/windows-toolchains.sh
+mingw_deps=
+if ! find_mingw_deps build-win/toolchains/deps; then
+  echo "    the console build goes on without run records"
+fi
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_GUI=OFF -DSTATION_BENCH=OFF \
-  -DSTATION_MINGW_STRIP=ON
+  -DSTATION_MINGW_STRIP=ON "-DSTATION_MINGW_DEPS=$mingw_deps"
 cmake --build build-win -j"$jobs"
 
 scratch=$(mktemp -d)

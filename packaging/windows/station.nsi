@@ -1,7 +1,8 @@
 ; The Windows installer of the station: station-setup.exe. makensis is given
-; STAGE, a folder holding what is installed (station.exe and the Qt and
-; runtime DLLs beside it, platforms\ and styles\ plugins, the substitute
-; flash tool, demo\), and OUTFILE.
+; STAGE, a folder holding what is installed (station.exe, station-records.exe
+; and the Qt, SQLite, libpq, OpenSSL and runtime DLLs beside them,
+; platforms\ and styles\ plugins, the substitute flash tool, demo\, and the
+; third-party licence texts in licenses\), and OUTFILE.
 ; A 64-bit installer for the 64-bit station (and for a Wine prefix without
 ; 32-bit support).
 Target amd64-unicode
@@ -22,6 +23,7 @@ Section "Station"
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${STAGE}\station.exe"
+  File "${STAGE}\station-records.exe"
   File "${STAGE}\flashsimple-sim.exe"
   File "${STAGE}\*.dll"
   SetOutPath "$INSTDIR\platforms"
@@ -30,6 +32,8 @@ Section "Station"
   File /nonfatal "${STAGE}\styles\*.dll"
   SetOutPath "$INSTDIR\demo"
   File /r "${STAGE}\demo\*"
+  SetOutPath "$INSTDIR\licenses"
+  File "${STAGE}\licenses\*.txt"
   SetOutPath "$INSTDIR"
 
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -50,8 +54,10 @@ Section "Uninstall"
   RMDir "$SMPROGRAMS\Dornick Station"
   ; Only what the installer put there: data an operator added stays.
   Delete "$INSTDIR\station.exe"
+  Delete "$INSTDIR\station-records.exe"
   Delete "$INSTDIR\flashsimple-sim.exe"
   Delete "$INSTDIR\*.dll"
+  RMDir /r "$INSTDIR\licenses"
   RMDir /r "$INSTDIR\platforms"
   RMDir /r "$INSTDIR\styles"
   Delete "$INSTDIR\demo\Dornick.csv"

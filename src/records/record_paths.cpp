@@ -5,7 +5,7 @@
 #include <system_error>
 
 #ifdef _WIN32
-#include <windows.h>
+#include "records/record_paths_windows.h"
 #else
 #include <unistd.h>
 #endif
@@ -18,11 +18,10 @@ std::string Env(const char* name) {
 }  // namespace
 
 std::string DefaultRecordsPath() {
-  std::filesystem::path folder;
 #ifdef _WIN32
-  if (Env("LOCALAPPDATA").empty()) return {};
-  folder = std::filesystem::path(Env("LOCALAPPDATA")) / "Dornick Station";
+  return WindowsRecordsPath();
 #else
+  std::filesystem::path folder;
   if (!Env("XDG_DATA_HOME").empty()) {
     folder = std::filesystem::path(Env("XDG_DATA_HOME")) / "dornick-station";
   } else if (!Env("HOME").empty()) {
@@ -30,19 +29,17 @@ std::string DefaultRecordsPath() {
   } else {
     return {};
   }
-#endif
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return {};
   return (folder / "records.sqlite3").string();
+#endif
 }
 
 std::string StationName() {
   if (!Env("STATION_NAME").empty()) return Env("STATION_NAME");
 #ifdef _WIN32
-  char name[MAX_COMPUTERNAME_LENGTH + 1];
-  DWORD size = sizeof name;
-  if (GetComputerNameA(name, &size)) return std::string(name, size);
+  if (const std::string name = WindowsComputerName(); !name.empty()) return name;
 #else
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) == 0) return name;

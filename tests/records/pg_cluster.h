@@ -30,6 +30,12 @@ class PgCluster {
   std::string runAs_;  // "runuser -u postgres -- " as root, else empty
   std::string problem_;
   bool running_ = false;
+#ifdef _WIN32
+  // Under Wine (pg_cluster_windows.cpp): the cluster's folder as this
+  // program and as the Linux side see it, and its TCP port.
+  std::string winDir_, unixDir_;
+  int port_ = 0;
+#endif
 };
 
 // The server programs (initdb, pg_ctl) of an installed PostgreSQL, or "".

@@ -2,10 +2,14 @@
 // records arrive once, survive a server that is away, a station killed
 // right after the Passed notice, and eight stations recording at once.
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include "killed_station_windows.h"
+#else
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#endif
 #include <thread>
 
 #include "pg_cluster.h"
@@ -129,6 +133,9 @@ TEST_F(RecordsServerTest, ServerStoppedDuringARunGetsTheRecordWhenItIsBack) {
 
 TEST_F(RecordsServerTest, StationKilledRightAfterThePassedNoticeHasItsRecordAtTheNextStart) {
   const std::string path = dir.File("records.sqlite3");
+#ifdef _WIN32
+  ASSERT_TRUE(RunStationKilledAtPassed(path));
+#else
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
@@ -141,6 +148,7 @@ TEST_F(RecordsServerTest, StationKilledRightAfterThePassedNoticeHasItsRecordAtTh
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+#endif
 
   // The next start: the forwarder finds the record waiting.
   RecordForwarder forwarder({path, cluster.ConnectionString(), 200, 50, 200},
@@ -154,6 +162,7 @@ TEST_F(RecordsServerTest, StationKilledRightAfterThePassedNoticeHasItsRecordAtTh
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM run_stages"), "9");
 }
 
+#ifndef _WIN32  // processes made with fork()
 TEST_F(RecordsServerTest, EightStationsRecordingAtOnce) {
   const std::string path = dir.File("shared.sqlite3");
   constexpr int kProcesses = 8;
@@ -196,6 +205,7 @@ TEST_F(RecordsServerTest, EightStationsRecordingAtOnce) {
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM run_logs"), total);
   EXPECT_EQ(Scalar(*local, "SELECT COUNT(*) FROM runs WHERE revision > forwarded_revision"), "0");
 }
+#endif
 
 TEST(RecordServerConnectionTest, PasswordNeverShown) {
   const std::string secret = "host=/tmp/none dbname=line user=station password=s3cret port=5433";

@@ -1,0 +1,27 @@
+# The DLLs of SQLite and libpq (with the OpenSSL libraries libpq loads) go
+# beside the Windows programs, as Windows finds a program's DLLs in its own
+# folder: the tests run from there under Wine and the installer takes them.
+if(NOT WIN32 OR NOT TARGET station_records)
+  return()
+endif()
+set(station_dlls)
+get_filename_component(sqlite_lib_dir "${SQLite3_LIBRARY}" DIRECTORY)
+list(APPEND station_dlls "${sqlite_lib_dir}/../bin/sqlite3.dll")
+# The find modules' cache entries: their results are local to src/records.
+set(pq_lib "${PostgreSQL_LIBRARY_RELEASE}")
+if(NOT pq_lib)
+  set(pq_lib "${PostgreSQL_LIBRARY}")
+endif()
+if(pq_lib)
+  get_filename_component(pq_lib_dir "${pq_lib}" DIRECTORY)
+  foreach(dll libpq.dll libssl-3-x64.dll libcrypto-3-x64.dll)
+    list(APPEND station_dlls "${pq_lib_dir}/../bin/${dll}")
+  endforeach()
+endif()
+foreach(dll ${station_dlls})
+  if(NOT EXISTS "${dll}")
+    message(FATAL_ERROR "${dll} missing: the programs would not start")
+  endif()
+  file(COPY "${dll}" DESTINATION "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+endforeach()
+install(FILES ${station_dlls} DESTINATION bin)

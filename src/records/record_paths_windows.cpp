@@ -1,0 +1,34 @@
+#ifdef _WIN32
+#include "records/record_paths_windows.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+}  // namespace
+
+std::string WindowsRecordsPath() {
+  // The wide environment: the narrow one holds ANSI code page bytes.
+  const wchar_t* base = _wgetenv(L"LOCALAPPDATA");
+  if (!base || !*base) return {};
+  const std::filesystem::path folder = std::filesystem::path(base) / L"Dornick Station";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) return {};
+  return Utf8(folder / L"records.sqlite3");
+}
+
+std::string WindowsComputerName() {
+  wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+  DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+  if (!GetComputerNameW(name, &size)) return {};
+  return Utf8(std::filesystem::path(std::wstring(name, size)));
+}
+#endif
