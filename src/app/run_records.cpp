@@ -42,6 +42,7 @@ std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine&
       RecordForwarder::Settings settings;
       settings.LocalPath = path;
       settings.ConnectionString = connection;
+      settings.ProgramVersion = StationProgramVersion();
       records->Forwarder = std::make_unique<RecordForwarder>(settings, log);
       RecordForwarder* forwarder = records->Forwarder.get();
       records->Local->Recorder().OnSaved = [forwarder](const RunRecord&) { forwarder->Nudge(); };

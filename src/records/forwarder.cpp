@@ -11,9 +11,10 @@ namespace {
 constexpr int kBatch = 100;
 }  // namespace
 
-int ForwardPending(RecordStore& local, RecordStore& server, int limit, std::string* error) {
+int ForwardPending(RecordStore& local, RecordStore& server, int limit, std::string* error,
+                   const ForwardContext& context) {
   std::vector<std::pair<std::string, int32_t>> pending;
-  if (!local.Pending(limit, &pending)) {
+  if (!local.Pending(limit, context.ProgramVersion, &pending)) {
     *error = local.Error();
     return -1;
   }
@@ -27,8 +28,19 @@ int ForwardPending(RecordStore& local, RecordStore& server, int limit, std::stri
     // A save that changes nothing is a record the server already had (an
     // earlier pass that ended before it could mark it): still forwarded.
     if (!server.Save(*record)) {
-      *error = server.Error();
-      return -1;
+      if (!server.Refused()) {
+        *error = server.Error();
+        return -1;
+      }
+      // Sending it again cannot help: it stays here, out of the way of
+      // the records after it.
+      if (!local.SetAside(id, record->Revision, context.ProgramVersion, server.Error())) {
+        *error = local.Error();
+        return -1;
+      }
+      if (context.OnSetAside) context.OnSetAside(id, server.Error());
+      ++sent;
+      continue;
     }
     if (!local.MarkForwarded(id, record->Revision)) {
       *error = local.Error();
@@ -72,7 +84,7 @@ bool RecordForwarder::Pass() {
     local_ = SqliteDb::Open(settings_.LocalPath, SqliteDb::Mode::Create, &error);
     if (!local_ || !MigrateRecords(*local_, &error)) {
       local_.reset();
-      log_("records: cannot read the station's records: " + error);
+      Report("records: cannot read the station's records: " + error);
       return false;
     }
   }
@@ -81,25 +93,27 @@ bool RecordForwarder::Pass() {
     server_ = PgDb::Connect(settings_.ConnectionString, &error);
     if (!server_ || !MigrateRecords(*server_, &error)) {
       server_.reset();
-      if (!serverWasDown_) {
-        log_("records: server " + RedactedConnectionString(settings_.ConnectionString) +
+      Report("records: server " + RedactedConnectionString(settings_.ConnectionString) +
              " not reachable, records wait on the station: " + error);
-      }
-      serverWasDown_ = true;
       return false;
     }
-    if (serverWasDown_) log_("records: server reachable again, forwarding");
-    serverWasDown_ = false;
   }
   RecordStore local(*local_), server(*server_);
+  ForwardContext context;
+  context.ProgramVersion = settings_.ProgramVersion;
+  context.OnSetAside = [this](const std::string& id, const std::string& reason) {
+    log_("records: the server refused record " + id +
+         "; it is kept on this station and set aside (station-records retry sends it again): " +
+         reason);
+  };
   for (;;) {
-    const int sent = ForwardPending(local, server, kBatch, &error);
+    const int sent = ForwardPending(local, server, kBatch, &error, context);
     if (sent < 0) {
-      log_("records: forwarding stopped, will retry: " + error);
+      Report("records: forwarding stopped, will retry: " + error);
       server_.reset();  // a broken connection is made anew
-      serverWasDown_ = true;
       return false;
     }
+    Report({});
     {
       std::lock_guard<std::mutex> lock(mutex_);
       forwarded_ += sent;
@@ -107,6 +121,16 @@ bool RecordForwarder::Pass() {
     }
     if (sent < kBatch) return true;
   }
+}
+
+void RecordForwarder::Report(const std::string& problem) {
+  if (problem == lastProblem_) return;
+  if (!problem.empty()) {
+    log_(problem);
+  } else {
+    log_("records: forwarding to the server again");
+  }
+  lastProblem_ = problem;
 }
 
 void RecordForwarder::Run() {

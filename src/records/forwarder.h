@@ -13,9 +13,19 @@
 
 #include "records/record_store.h"
 
+// What a forwarding pass needs besides the two stores.
+struct ForwardContext {
+  std::string ProgramVersion;  // a newer program tries records set aside by an older one
+  // A record the server refused was set aside: its id and the server's reason.
+  std::function<void(const std::string& id, const std::string& reason)> OnSetAside;
+};
+
 // One pass: sends up to limit records the server lacks and marks them as
-// forwarded. The number sent, or -1 with *error set.
-int ForwardPending(RecordStore& local, RecordStore& server, int limit, std::string* error);
+// forwarded; a record the server refuses for its values is set aside and
+// the pass goes on with the next. The number handled (sent or set aside),
+// or -1 with *error set when the server or the file failed.
+int ForwardPending(RecordStore& local, RecordStore& server, int limit, std::string* error,
+                   const ForwardContext& context = {});
 
 // The forwarding on a thread of its own, with its own connections: it
 // forwards at start (records of an earlier run of the program), when nudged
@@ -29,6 +39,7 @@ class RecordForwarder {
     int PeriodMs = 30000;
     int FirstRetryMs = 1000;
     int MaxRetryMs = 60000;
+    std::string ProgramVersion;  // which records set aside this program tries again
   };
   using LogFn = std::function<void(const std::string&)>;
 
@@ -45,6 +56,8 @@ class RecordForwarder {
  private:
   void Run();
   bool Pass();  // false: the server or the file failed
+  // Logs a problem once, however often it recurs; empty: all is well again.
+  void Report(const std::string& problem);
 
   const Settings settings_;
   const LogFn log_;
@@ -55,6 +68,6 @@ class RecordForwarder {
   int forwarded_ = 0;
   std::unique_ptr<class SqliteDb> local_;
   std::unique_ptr<class PgDb> server_;
-  bool serverWasDown_ = false;
+  std::string lastProblem_;
   std::thread thread_;
 };

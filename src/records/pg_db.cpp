@@ -13,6 +13,7 @@ bool PgDb::Exec(const std::string&, const std::vector<SqlParam>&,
 }
 bool PgDb::BeginExclusive() { return false; }
 bool PgDb::Healthy() const { return false; }
+bool PgDb::Refused() const { return false; }
 std::string RedactedConnectionString(const std::string&) { return {}; }
 bool RecordServerSupported() { return false; }
 
@@ -64,6 +65,8 @@ bool PgDb::Exec(const std::string& sql, const std::vector<SqlParam>& params,
   const ExecStatusType status = PQresultStatus(result);
   if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
     error_ = TrimmedMessage(result ? PQresultErrorMessage(result) : PQerrorMessage(conn_));
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    errorState_ = state ? state : "";
     PQclear(result);
     return false;
   }
@@ -84,6 +87,14 @@ bool PgDb::Exec(const std::string& sql, const std::vector<SqlParam>& params,
   if (changed) *changed = std::atoll(PQcmdTuples(result));
   PQclear(result);
   return true;
+}
+
+bool PgDb::Refused() const {
+  // Data exceptions (22: bad encoding, value too long), integrity
+  // violations (23: a check or key) and program limits (54: an index row
+  // too large) belong to the values; everything else may pass on a retry.
+  const std::string kind = errorState_.substr(0, 2);
+  return kind == "22" || kind == "23" || kind == "54";
 }
 
 bool PgDb::BeginExclusive() {

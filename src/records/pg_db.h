@@ -22,6 +22,7 @@ class PgDb : public SqlDb {
   bool BeginExclusive() override;
   bool IsServer() const override { return true; }
   const std::string& Error() const override { return error_; }
+  bool Refused() const override;
   // The connection is still usable (a server restart breaks it).
   bool Healthy() const;
 
@@ -29,6 +30,7 @@ class PgDb : public SqlDb {
   explicit PgDb(pg_conn* conn) : conn_(conn) {}
   pg_conn* conn_;
   std::string error_;
+  std::string errorState_;  // the failure's SQLSTATE
 };
 
 // The connection string without its password, for messages: "host=...

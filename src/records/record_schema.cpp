@@ -60,6 +60,13 @@ const std::vector<std::vector<Migration>> kMigrations = {
          " WHERE verdict <> 'abandoned' AND serial_no IS NOT NULL) AS firsts WHERE n = 1))"},
         {false, "CREATE INDEX runs_by_day ON runs (day, part_number, verdict, first_test)"},
     },
+    // 4: records the server refused, kept on the station and left out of
+    // forwarding (by this program version) until they are retried.
+    {
+        {true, "ALTER TABLE runs ADD COLUMN set_aside_revision INTEGER NOT NULL DEFAULT 0"},
+        {true, "ALTER TABLE runs ADD COLUMN set_aside_version TEXT NOT NULL DEFAULT ''"},
+        {true, "ALTER TABLE runs ADD COLUMN set_aside_reason TEXT NOT NULL DEFAULT ''"},
+    },
 };
 
 bool Fail(SqlDb& db, const std::string& what, std::string* error) {

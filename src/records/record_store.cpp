@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "records/record_text.h"
+
 const char* const kRunColumns =
     "id, revision, station, program_version, started_at, ended_at, sequence, part_number,"
     " hardware_type, chip_serial, serial_found, serial_written, serial_no, software_version,"
@@ -94,11 +96,14 @@ RunRecord RecordFromRow(const SqlRow& row) {
 
 bool RecordStore::Fail(const std::string& what) {
   error_ = what + ": " + db_.Error();
+  refused_ = db_.Refused();
   return false;
 }
 
-bool RecordStore::Save(const RunRecord& r, bool* stored) {
+bool RecordStore::Save(const RunRecord& record, bool* stored) {
   if (stored) *stored = false;
+  refused_ = false;
+  const RunRecord r = RecordForStorage(record);
   SqlTransaction transaction(db_);
   if (!transaction.Open()) return Fail("cannot begin saving record " + r.Id);
   int64_t changed = 0;
@@ -124,7 +129,7 @@ bool RecordStore::Save(const RunRecord& r, bool* stored) {
                                         r.Verdict,
                                         r.FailureReason,
                                         r.FailureReport,
-                                        r.FailureLabel()};
+                                        CappedUtf8(r.FailureLabel(), kLabelTextBytes)};
   if (!db_.Exec(kUpsert, values, {}, &changed)) return Fail("cannot save record " + r.Id);
   if (changed == 0) return true;  // this revision (or a newer one) is there already
   if (!SetFirstTest(r)) return false;
@@ -200,12 +205,14 @@ std::optional<RunRecord> RecordStore::Load(const std::string& id) {
   return record;
 }
 
-bool RecordStore::Pending(int limit, std::vector<std::pair<std::string, int32_t>>* pending) {
+bool RecordStore::Pending(int limit, const std::string& programVersion,
+                          std::vector<std::pair<std::string, int32_t>>* pending) {
   pending->clear();
   const bool ok = db_.Exec(
       "SELECT id, revision FROM runs WHERE revision > forwarded_revision"
+      " AND NOT (set_aside_revision >= revision AND set_aside_version = $2)"
       " ORDER BY started_at LIMIT $1",
-      {Number(limit)},
+      {Number(limit), programVersion},
       [pending](const SqlRow& row) { pending->emplace_back(TextOf(row[0]), IntOf(row[1])); });
   return ok || Fail("cannot list the records to forward");
 }
@@ -215,4 +222,20 @@ bool RecordStore::MarkForwarded(const std::string& id, int32_t revision) {
       db_.Exec("UPDATE runs SET forwarded_revision = $2 WHERE id = $1 AND forwarded_revision < $2",
                {id, Number(revision)});
   return ok || Fail("cannot mark record " + id + " as forwarded");
+}
+
+bool RecordStore::SetAside(const std::string& id, int32_t revision,
+                           const std::string& programVersion, const std::string& reason) {
+  const bool ok = db_.Exec(
+      "UPDATE runs SET set_aside_revision = $2, set_aside_version = $3, set_aside_reason = $4"
+      " WHERE id = $1",
+      {id, Number(revision), programVersion, reason});
+  return ok || Fail("cannot set record " + id + " aside");
+}
+
+bool RecordStore::RetrySetAside(int64_t* count) {
+  const bool ok = db_.Exec(
+      "UPDATE runs SET set_aside_revision = 0, set_aside_reason = '' WHERE set_aside_revision > 0",
+      {}, {}, count);
+  return ok || Fail("cannot retry the records set aside");
 }

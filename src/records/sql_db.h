@@ -31,6 +31,10 @@ class SqlDb {
 
   virtual bool IsServer() const = 0;
   virtual const std::string& Error() const = 0;
+  // The last failure was the database refusing the statement's values (bad
+  // text, a value too long, a broken constraint): sending them again fails
+  // again. Not a lost connection, a lock or a timeout.
+  virtual bool Refused() const { return false; }
 
   // All rows of a statement.
   bool Query(const std::string& sql, const std::vector<SqlParam>& params,

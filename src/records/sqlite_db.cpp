@@ -23,7 +23,7 @@ std::unique_ptr<SqliteDb> SqliteDb::Open(const std::string& path, Mode mode, std
   // station writes; a full sync makes a committed record survive a power
   // cut, not only a killed process.
   const char* setup =
-      mode == Mode::Create
+      mode != Mode::ReadOnly
           ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON"
           : "PRAGMA query_only=ON";
   char* message = nullptr;

@@ -105,16 +105,16 @@ TEST(RecordStoreTest, PendingUntilForwardedAtItsNewestRevision) {
   ASSERT_TRUE(store.Save(SampleRun("a0", "2026-12-14T07:00:00.000Z", verdict::kPassed, 6)));
   ASSERT_TRUE(store.Save(r));
   std::vector<std::pair<std::string, int32_t>> pending;
-  ASSERT_TRUE(store.Pending(10, &pending));
+  ASSERT_TRUE(store.Pending(10, "", &pending));
   ASSERT_EQ(pending.size(), 2u);
   EXPECT_EQ(pending[0].first, "a0") << "oldest first";
   ASSERT_TRUE(store.MarkForwarded("a0", 1));
   ASSERT_TRUE(store.MarkForwarded("a1", 1));
-  ASSERT_TRUE(store.Pending(10, &pending));
+  ASSERT_TRUE(store.Pending(10, "", &pending));
   EXPECT_TRUE(pending.empty());
   r.Revision = 2;
   ASSERT_TRUE(store.Save(r));
-  ASSERT_TRUE(store.Pending(10, &pending));
+  ASSERT_TRUE(store.Pending(10, "", &pending));
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0], std::make_pair(std::string("a1"), 2));
 }

@@ -97,7 +97,7 @@ TEST_F(RecordsServerTest, ServerStoppedDuringARunGetsTheRecordWhenItIsBack) {
   const std::string path = dir.File("records.sqlite3");
   RecordedStation x(path);
   ASSERT_TRUE(x.records) << x.error;
-  RecordForwarder forwarder({path, cluster.ConnectionString(), 200, 50, 200},
+  RecordForwarder forwarder({path, cluster.ConnectionString(), 200, 50, 200, "3.0"},
                             [](const std::string&) {});
   x.records->Recorder().OnSaved = [&](const RunRecord&) { forwarder.Nudge(); };
   x.bench->Set("Values.SerialNumber", 77);
@@ -143,7 +143,7 @@ TEST_F(RecordsServerTest, StationKilledRightAfterThePassedNoticeHasItsRecordAtTh
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
 
   // The next start: the forwarder finds the record waiting.
-  RecordForwarder forwarder({path, cluster.ConnectionString(), 200, 50, 200},
+  RecordForwarder forwarder({path, cluster.ConnectionString(), 200, 50, 200, "3.0"},
                             [](const std::string&) {});
   ASSERT_TRUE(WaitForwarded(forwarder, 1));
   auto server = ConnectServer(cluster);
@@ -195,6 +195,60 @@ TEST_F(RecordsServerTest, EightStationsRecordingAtOnce) {
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(DISTINCT serial_no) FROM runs"), total);
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM run_logs"), total);
   EXPECT_EQ(Scalar(*local, "SELECT COUNT(*) FROM runs WHERE revision > forwarded_revision"), "0");
+}
+
+// A record the server refuses is kept on the station and set aside, once;
+// the records after it go over; text the station read in another encoding
+// and values too long for the server's indexes are made storable first.
+TEST_F(RecordsServerTest, RefusedRecordIsSetAsideAndNeverHoldsUpTheOthers) {
+  auto local = OpenLocal(dir.File("a.sqlite3"));
+  auto server = ConnectServer(cluster);
+  ASSERT_TRUE(local && server);
+  // The server's own rule, standing for anything it may refuse a record for.
+  ASSERT_TRUE(server->Exec(
+      "ALTER TABLE runs ADD CONSTRAINT no_refused CHECK (chip_serial <> 'REFUSED')", {}));
+  RecordStore localStore(*local), serverStore(*server);
+  RunRecord refused = SampleRun("r0", "2026-12-14T08:00:00.000Z", verdict::kPassed, 100);
+  refused.ChipSerial = "REFUSED";
+  ASSERT_TRUE(localStore.Save(refused));
+  // Saved raw, as a record of an older station would be in its file.
+  ASSERT_TRUE(localStore.Save(SampleRun("r1", "2026-12-14T08:01:00.000Z", verdict::kPassed, 101)));
+  ASSERT_TRUE(local->Exec("UPDATE runs SET part_number = $1 WHERE id = 'r1'",
+                          {std::string("DN-2010-Gr\xf6\xdf"
+                                       "e")}));
+  ASSERT_TRUE(localStore.Save(SampleRun("r2", "2026-12-14T08:02:00.000Z", verdict::kFailed, 102,
+                                        std::string(3000, 'P'), std::string(3000, 'R'))));
+  ASSERT_TRUE(
+      local->Exec("UPDATE runs SET part_number = $1 WHERE id = 'r2'", {std::string(3000, 'P')}));
+
+  std::vector<std::pair<std::string, std::string>> setAside;
+  ForwardContext context;
+  context.ProgramVersion = "3.0";
+  context.OnSetAside = [&](const std::string& id, const std::string& reason) {
+    setAside.emplace_back(id, reason);
+  };
+  std::string error;
+  EXPECT_EQ(ForwardPending(localStore, serverStore, 100, &error, context), 3) << error;
+  ASSERT_EQ(setAside.size(), 1u);
+  EXPECT_EQ(setAside[0].first, "r0");
+  EXPECT_NE(setAside[0].second.find("no_refused"), std::string::npos) << setAside[0].second;
+  EXPECT_EQ(Scalar(*server, "SELECT string_agg(id, ',' ORDER BY id) FROM runs"), "r1,r2");
+  EXPECT_EQ(Scalar(*server, "SELECT part_number FROM runs WHERE id = 'r1'"),
+            "DN-2010-Gr\xEF\xBF\xBD\xEF\xBF\xBD"
+            "e");
+  EXPECT_LE(Scalar(*server, "SELECT octet_length(part_number) FROM runs WHERE id = 'r2'").size(),
+            3u);
+  // Reported once: the next passes leave it alone.
+  EXPECT_EQ(ForwardPending(localStore, serverStore, 100, &error, context), 0) << error;
+  EXPECT_EQ(setAside.size(), 1u);
+  EXPECT_EQ(Scalar(*local, "SELECT COUNT(*) FROM runs WHERE id = 'r0'"), "1") << "kept here";
+  // Once the server takes it, a retry sends it.
+  ASSERT_TRUE(server->Exec("ALTER TABLE runs DROP CONSTRAINT no_refused", {}));
+  int64_t retried = 0;
+  ASSERT_TRUE(localStore.RetrySetAside(&retried));
+  EXPECT_EQ(retried, 1);
+  EXPECT_EQ(ForwardPending(localStore, serverStore, 100, &error, context), 1) << error;
+  EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM runs"), "3");
 }
 
 TEST(RecordServerConnectionTest, PasswordNeverShown) {
