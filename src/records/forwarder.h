@@ -4,10 +4,8 @@
 // the server keeps each record once.
 #pragma once
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -18,6 +16,8 @@ struct ForwardContext {
   std::string ProgramVersion;  // a newer program tries records set aside by an older one
   // A record the server refused was set aside: its id and the server's reason.
   std::function<void(const std::string& id, const std::string& reason)> OnSetAside;
+  // The program is closing: the pass ends after the record under way.
+  std::function<bool()> Stopping;
 };
 
 // One pass: sends up to limit records the server lacks and marks them as
@@ -43,8 +43,15 @@ class RecordForwarder {
   };
   using LogFn = std::function<void(const std::string&)>;
 
+  // How long closing waits for the thread; a server that holds it longer
+  // (a connect or a statement that does not end) keeps it, not the program.
+  static constexpr int kStopWaitMs = 3000;
+
   RecordForwarder(Settings settings, LogFn log);
-  ~RecordForwarder();  // stops the thread, mid-pass work is kept
+  // Stops the thread: the statement under way is cancelled, what is not
+  // sent waits in the file for the next start. Returns within kStopWaitMs
+  // whatever the server does; the thread then ends on its own, silently.
+  ~RecordForwarder();
   RecordForwarder(const RecordForwarder&) = delete;
   RecordForwarder& operator=(const RecordForwarder&) = delete;
 
@@ -54,20 +61,7 @@ class RecordForwarder {
   int Forwarded() const;
 
  private:
-  void Run();
-  bool Pass();  // false: the server or the file failed
-  // Logs a problem once, however often it recurs; empty: all is well again.
-  void Report(const std::string& problem);
-
-  const Settings settings_;
-  const LogFn log_;
-  mutable std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
-  bool nudged_ = true;  // the first pass runs at once
-  int forwarded_ = 0;
-  std::unique_ptr<class SqliteDb> local_;
-  std::unique_ptr<class PgDb> server_;
-  std::string lastProblem_;
+  struct State;  // shared with the thread, which may outlive the forwarder
+  std::shared_ptr<State> state_;
   std::thread thread_;
 };

@@ -2,17 +2,20 @@
 
 #ifdef STATION_RECORDS_NO_SERVER
 
-std::unique_ptr<PgDb> PgDb::Connect(const std::string&, std::string* error) {
+std::unique_ptr<PgDb> PgDb::Connect(const std::string&, std::string* error, const PgTimeouts&) {
   *error = "this build of the station has no record server support";
   return nullptr;
 }
+PgDb::PgDb(pg_conn* conn) : conn_(conn), cancel_(nullptr) {}
 PgDb::~PgDb() = default;
 bool PgDb::Exec(const std::string&, const std::vector<SqlParam>&,
                 const std::function<void(const SqlRow&)>&, int64_t*) {
   return false;
 }
 bool PgDb::BeginExclusive() { return false; }
+bool PgDb::BeginSave(const std::optional<int32_t>&) { return false; }
 bool PgDb::Healthy() const { return false; }
+void PgDb::Cancel() {}
 bool PgDb::Refused() const { return false; }
 std::string RedactedConnectionString(const std::string&) { return {}; }
 bool RecordServerSupported() { return false; }
@@ -24,8 +27,10 @@ bool RecordServerSupported() { return false; }
 #include <cstdlib>
 
 namespace {
-// One lock number for every station's schema changes and saves.
-constexpr const char* kRecordsLock = "SELECT pg_advisory_xact_lock(7420613)";
+// The records' advisory locks: one for schema changes, and one per board
+// for its saves (the pair form: the records' number and the board's).
+constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7420613)";
+constexpr const char* kBoardLock = "SELECT pg_advisory_xact_lock(7420613, $1::integer)";
 
 std::string TrimmedMessage(const char* message) {
   std::string text = message ? message : "";
@@ -36,11 +41,16 @@ std::string TrimmedMessage(const char* message) {
 void IgnoreNotice(void*, const char*) {}
 }  // namespace
 
-std::unique_ptr<PgDb> PgDb::Connect(const std::string& connectionString, std::string* error) {
-  // A server that does not answer must not hold the forwarder for ever;
-  // the string's own connect_timeout, when it has one, wins.
-  const char* keywords[] = {"connect_timeout", "application_name", "dbname", nullptr};
-  const char* values[] = {"10", "station", connectionString.c_str(), nullptr};
+std::unique_ptr<PgDb> PgDb::Connect(const std::string& connectionString, std::string* error,
+                                    const PgTimeouts& timeouts) {
+  // A server that does not answer, or a connection that silently died (a
+  // cable pulled, a server frozen), must not hold the forwarder for ever;
+  // the string's own settings, when it has them, win.
+  const char* keywords[] = {"connect_timeout",     "keepalives",       "keepalives_idle",
+                            "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+                            "application_name",    "dbname",           nullptr};
+  const char* values[] = {
+      "10", "1", "30", "10", "3", "60000", "station", connectionString.c_str(), nullptr};
   pg_conn* conn = PQconnectdbParams(keywords, values, 1);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
     *error = conn ? TrimmedMessage(PQerrorMessage(conn)) : "out of memory";
@@ -48,10 +58,31 @@ std::unique_ptr<PgDb> PgDb::Connect(const std::string& connectionString, std::st
     return nullptr;
   }
   PQsetNoticeProcessor(conn, IgnoreNotice, nullptr);
-  return std::unique_ptr<PgDb>(new PgDb(conn));
+  std::unique_ptr<PgDb> db(new PgDb(conn));
+  // Set for the session here rather than through the string's "options",
+  // which a line's own string may replace.
+  if (!db->Exec("SELECT set_config('statement_timeout', $1, false),"
+                " set_config('lock_timeout', $2, false),"
+                " set_config('idle_in_transaction_session_timeout', $3, false)",
+                {std::to_string(timeouts.StatementMs), std::to_string(timeouts.LockMs),
+                 std::to_string(timeouts.IdleInTransactionMs)})) {
+    *error = db->Error();
+    return nullptr;
+  }
+  return db;
 }
 
-PgDb::~PgDb() { PQfinish(conn_); }
+PgDb::PgDb(pg_conn* conn) : conn_(conn), cancel_(PQgetCancel(conn)) {}
+
+PgDb::~PgDb() {
+  PQfreeCancel(cancel_);
+  PQfinish(conn_);
+}
+
+void PgDb::Cancel() {
+  char message[256];
+  if (cancel_) PQcancel(cancel_, message, sizeof message);
+}
 
 bool PgDb::Healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
 
@@ -99,7 +130,16 @@ bool PgDb::Refused() const {
 
 bool PgDb::BeginExclusive() {
   if (!Exec("BEGIN", {})) return false;
-  if (Exec(kRecordsLock, {})) return true;
+  if (Exec(kSchemaLock, {})) return true;
+  Rollback();
+  return false;
+}
+
+bool PgDb::BeginSave(const std::optional<int32_t>& board) {
+  // No lock over every station: a station stopped inside its save holds up
+  // only a save of the same board, and that for lock_timeout at most.
+  if (!Exec("BEGIN", {})) return false;
+  if (!board || Exec(kBoardLock, {std::to_string(*board)})) return true;
   Rollback();
   return false;
 }

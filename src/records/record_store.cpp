@@ -104,7 +104,7 @@ bool RecordStore::Save(const RunRecord& record, bool* stored) {
   if (stored) *stored = false;
   refused_ = false;
   const RunRecord r = RecordForStorage(record);
-  SqlTransaction transaction(db_);
+  SqlTransaction transaction(db_, r.SerialNo());
   if (!transaction.Open()) return Fail("cannot begin saving record " + r.Id);
   int64_t changed = 0;
   const std::vector<SqlParam> values = {r.Id,
@@ -155,7 +155,7 @@ bool RecordStore::Save(const RunRecord& record, bool* stored) {
 // Whether the run is its board's first test, and the board's earlier first
 // test no longer one when this run came before it (records of several
 // stations arrive in any order). Inside Save's transaction, which no other
-// writer enters.
+// save of the same board enters.
 bool RecordStore::SetFirstTest(const RunRecord& r) {
   bool first = r.Verdict != verdict::kAbandoned;
   const auto serial = r.SerialNo();

@@ -26,6 +26,12 @@ class SqlDb {
   // A transaction that no other writer can enter until it ends: schema
   // changes and record saves of several processes take turns.
   virtual bool BeginExclusive() = 0;
+  // A transaction for saving one record: other writers wait only when they
+  // save a run of the same board (its first test is decided in there).
+  virtual bool BeginSave(const std::optional<int32_t>& board) {
+    (void)board;
+    return BeginExclusive();
+  }
   virtual bool Commit() { return Exec("COMMIT", {}); }
   virtual void Rollback() { Exec("ROLLBACK", {}); }
 
@@ -47,6 +53,9 @@ class SqlDb {
 class SqlTransaction {
  public:
   explicit SqlTransaction(SqlDb& db) : db_(db), open_(db.BeginExclusive()) {}
+  // A record's save (see SqlDb::BeginSave).
+  SqlTransaction(SqlDb& db, const std::optional<int32_t>& board)
+      : db_(db), open_(db.BeginSave(board)) {}
   ~SqlTransaction() {
     if (open_) db_.Rollback();
   }

@@ -1,11 +1,15 @@
 // The line's record server, a real PostgreSQL cluster started by each test:
 // records arrive once, survive a server that is away, a station killed
 // right after the Passed notice, and eight stations recording at once.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <future>
 #include <thread>
 
 #include "pg_cluster.h"
@@ -249,6 +253,143 @@ TEST_F(RecordsServerTest, RefusedRecordIsSetAsideAndNeverHoldsUpTheOthers) {
   EXPECT_EQ(retried, 1);
   EXPECT_EQ(ForwardPending(localStore, serverStore, 100, &error, context), 1) << error;
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM runs"), "3");
+}
+
+// A station stopped (SIGSTOP) in the middle of its save keeps its
+// transaction open; here a connection that began a save of board 100 and
+// went quiet stands for it.
+TEST_F(RecordsServerTest, StationFrozenInItsSaveStallsNoOtherStation) {
+  auto frozenDb = ConnectServer(cluster);
+  ASSERT_TRUE(frozenDb);
+  std::string error;
+  PgTimeouts quick;
+  quick.LockMs = 200;
+  auto server = PgDb::Connect(cluster.ConnectionString(), &error, quick);
+  ASSERT_TRUE(server) << error;
+  auto local = OpenLocal(dir.File("b.sqlite3"));
+  RecordStore localStore(*local), serverStore(*server);
+  ASSERT_TRUE(
+      localStore.Save(SampleRun("other", "2026-12-14T08:00:00.000Z", verdict::kPassed, 200)));
+  ASSERT_TRUE(
+      localStore.Save(SampleRun("same", "2026-12-14T08:01:00.000Z", verdict::kPassed, 100)));
+  auto frozen = std::make_unique<SqlTransaction>(*frozenDb, std::optional<int32_t>(100));
+  ASSERT_TRUE(frozen->Open()) << frozenDb->Error();
+
+  // Bounded only so that a stalled forwarder fails the test instead of
+  // hanging it: the frozen save is let go after the limit either way.
+  auto pass = std::async(std::launch::async, [&] {
+    std::string passError;
+    const int sent = ForwardPending(localStore, serverStore, 100, &passError);
+    return std::make_pair(sent, passError);
+  });
+  const bool ended = pass.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  frozen.reset();
+  const auto [sent, passError] = pass.get();
+  ASSERT_TRUE(ended) << "forwarding waited on the frozen station";
+  // Another board's record went; the same board's waited lock_timeout at
+  // most and stays on the station for the next pass.
+  EXPECT_EQ(sent, -1);
+  EXPECT_NE(passError.find("lock timeout"), std::string::npos) << passError;
+  EXPECT_EQ(Scalar(*frozenDb, "SELECT string_agg(id, ',') FROM runs"), "other");
+  EXPECT_EQ(ForwardPending(localStore, serverStore, 100, &error), 1) << error;
+}
+
+TEST_F(RecordsServerTest, IdleFrozenStationLosesItsTransaction) {
+  std::string error;
+  PgTimeouts quick;
+  quick.IdleInTransactionMs = 200;
+  auto frozenDb = PgDb::Connect(cluster.ConnectionString(), &error, quick);
+  ASSERT_TRUE(frozenDb) << error;
+  SqlTransaction frozen(*frozenDb, std::optional<int32_t>(100));
+  ASSERT_TRUE(frozen.Open());
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(frozenDb->Exec("SELECT 1", {})) << "the server ended the idle transaction";
+  auto server = ConnectServer(cluster);
+  ASSERT_TRUE(server);
+  EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"), "0");
+}
+
+// A server that takes the connection and never answers (a frozen host).
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        listen(fd_, 8) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~SilentServer() { close(fd_); }
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+TEST_F(RecordsServerTest, ClosingTheStationDoesNotWaitForTheServer) {
+  SilentServer silent;
+  ASSERT_GT(silent.Port(), 0);
+  const std::string path = dir.File("records.sqlite3");
+  {
+    auto local = OpenLocal(path);
+    RecordStore store(*local);
+    ASSERT_TRUE(store.Save(SampleRun("w", "2026-12-14T08:00:00.000Z", verdict::kPassed, 5)));
+  }
+  auto forwarder = std::make_unique<RecordForwarder>(
+      RecordForwarder::Settings{path,
+                                "host=127.0.0.1 port=" + std::to_string(silent.Port()) +
+                                    " dbname=records user=station connect_timeout=60",
+                                200, 50, 200, "3.0"},
+      [](const std::string&) {});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // it is connecting by now
+  auto closing = std::async(std::launch::async, [&] { forwarder.reset(); });
+  // Far below the connect timeout: the close does not wait for it.
+  EXPECT_EQ(closing.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  closing.get();
+  // The record waits for the next start.
+  auto local = OpenLocal(path);
+  EXPECT_EQ(Scalar(*local, "SELECT COUNT(*) FROM runs WHERE revision > forwarded_revision"), "1");
+}
+
+// Closing while a statement waits on the server (here for a lock another
+// station holds): the statement is cancelled.
+TEST_F(RecordsServerTest, ClosingCancelsTheStatementUnderWay) {
+  auto holder = ConnectServer(cluster);
+  ASSERT_TRUE(holder);
+  const std::string path = dir.File("records.sqlite3");
+  {
+    auto local = OpenLocal(path);
+    RecordStore store(*local);
+    ASSERT_TRUE(store.Save(SampleRun("w", "2026-12-14T08:00:00.000Z", verdict::kPassed, 5)));
+  }
+  SqlTransaction held(*holder, std::optional<int32_t>(5));
+  ASSERT_TRUE(held.Open());
+  std::vector<std::string> logged;
+  std::mutex logMutex;
+  auto forwarder = std::make_unique<RecordForwarder>(
+      RecordForwarder::Settings{path, cluster.ConnectionString(), 200, 50, 200, "3.0"},
+      [&](const std::string& line) {
+        std::lock_guard<std::mutex> lock(logMutex);
+        logged.push_back(line);
+      });
+  // Waits until the forwarder's save is the one waiting on the lock.
+  for (int i = 0; i < 600; ++i) {
+    if (Scalar(*holder, "SELECT COUNT(*) FROM pg_locks WHERE NOT granted") == "1") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(Scalar(*holder, "SELECT COUNT(*) FROM pg_locks WHERE NOT granted"), "1");
+  auto closing = std::async(std::launch::async, [&] { forwarder.reset(); });
+  EXPECT_EQ(closing.wait_for(std::chrono::seconds(8)), std::future_status::ready)
+      << "closing waited out the lock";
+  closing.get();
+  std::lock_guard<std::mutex> lock(logMutex);
+  EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
 TEST(RecordServerConnectionTest, PasswordNeverShown) {
