@@ -146,7 +146,7 @@ bool RecordForwarder::State::Pass() {
   }
   if (!server) {
     auto connected = PgDb::Connect(settings.ConnectionString, &error);
-    if (!connected || !MigrateRecords(*connected, &error)) {
+    if (!connected || !CheckServerSchema(*connected, &error)) {
       Report("records: server " + RedactedConnectionString(settings.ConnectionString) +
              " not reachable, records wait on the station: " + error);
       return false;

@@ -1,6 +1,7 @@
 #include "records/record_store.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <tuple>
 
 #include "records/record_text.h"
@@ -130,6 +131,13 @@ bool RecordStore::Save(const RunRecord& record, bool* stored) {
                                         r.FailureReason,
                                         r.FailureReport,
                                         CappedUtf8(r.FailureLabel(), kLabelTextBytes)};
+  if (db_.IsServer()) {
+    if (!SaveOnServer(r, values, &changed)) return Fail("cannot save record " + r.Id);
+    if (changed == 0) return true;
+    if (!transaction.Commit()) return Fail("cannot commit record " + r.Id);
+    if (stored) *stored = true;
+    return true;
+  }
   if (!db_.Exec(kUpsert, values, {}, &changed)) return Fail("cannot save record " + r.Id);
   if (changed == 0) return true;  // this revision (or a newer one) is there already
   if (!SetFirstTest(r)) return false;
@@ -149,6 +157,37 @@ bool RecordStore::Save(const RunRecord& record, bool* stored) {
     return Fail("cannot save the log of record " + r.Id);
   if (!transaction.Commit()) return Fail("cannot commit record " + r.Id);
   if (stored) *stored = true;
+  return true;
+}
+
+// On the line's server a station may not write the tables: the owner's
+// records_save does what the lines above do, for the record's own station
+// only. The record goes as one JSON object named by its columns.
+bool RecordStore::SaveOnServer(const RunRecord& r, const std::vector<SqlParam>& values,
+                               int64_t* changed) {
+  nlohmann::json run = nlohmann::json::object();
+  const std::string columns = kRunColumns;
+  size_t start = 0;
+  for (const SqlParam& value : values) {
+    size_t end = columns.find(',', start);
+    if (end == std::string::npos) end = columns.size();
+    const size_t first = columns.find_first_not_of(' ', start);
+    const std::string name = columns.substr(first, end - first);
+    run[name] = value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    start = end + 1;
+  }
+  nlohmann::json stages = nlohmann::json::array();
+  for (const auto& stage : r.Stages)
+    stages.push_back({{"title", stage.Title}, {"duration_ms", stage.DurationMs}});
+  const auto text = [](const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  std::vector<SqlRow> rows;
+  if (!db_.Query("SELECT records_save($1::json, $2::json, $3)",
+                 {text(run), text(stages), JoinLines(r.Log)}, &rows)) {
+    return false;
+  }
+  *changed = !rows.empty() && rows[0][0] && *rows[0][0] == "t" ? 1 : 0;
   return true;
 }
 

@@ -45,6 +45,7 @@ class RecordStore {
  private:
   bool Fail(const std::string& what);
   bool SetFirstTest(const RunRecord& r);
+  bool SaveOnServer(const RunRecord& r, const std::vector<SqlParam>& values, int64_t* changed);
 
   SqlDb& db_;
   std::string error_;

@@ -58,7 +58,11 @@ bool WaitForwarded(const RecordForwarder& f, int n) {
 // Each test has a server of its own and a folder for the stations' files.
 class RecordsServerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem(); }
+  void SetUp() override {
+    ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+    // The administrator's station-records migrate --server.
+    ASSERT_TRUE(ConnectServer(cluster));
+  }
   PgCluster cluster;
   TempDir dir;
 };
