@@ -75,6 +75,8 @@ std::unique_ptr<SqliteDb> SqliteDb::Open(const std::string& path, Mode mode, std
   return db;
 }
 
+void SqliteDb::SetBusyWaitMs(int ms) { sqlite3_busy_timeout(db_, ms); }
+
 SqliteDb::~SqliteDb() {
   for (auto& entry : statements_) sqlite3_finalize(entry.second);
   sqlite3_close(db_);
