@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libftdi1-dev libusb-1.0-0-dev
   libatspi2.0-dev libx11-dev
-  libsqlite3-dev libpq-dev qt6-charts-dev
+  libsqlite3-dev libpq-dev qt6-charts-dev nlohmann-json3-dev
   xvfb xauth dbus dbus-x11 at-spi2-core
   fonts-liberation2
   time

@@ -3,12 +3,20 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "recording/records_status.h"
 #include "recording/station_records.h"
 #include "records/forwarder.h"
 #include "records/record_paths.h"
 
 RunRecords::RunRecords() = default;
 RunRecords::~RunRecords() = default;
+
+std::string RunRecords::StatusText() {
+  RecordForwarder::Status server;
+  if (Forwarder) server = Forwarder->CurrentStatus();
+  return RecordsStatusText(Local->Waiting().Waiting(), Local->Waiting().LastError(),
+                           Forwarder ? &server : nullptr);
+}
 
 std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine& line,
                                             const std::function<void(const std::string&)>& log) {
@@ -32,7 +40,7 @@ std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine&
     return nullptr;
   }
   records->Local->Recorder().OnError = [log](const std::string& e) {
-    log("a board run's record was not saved: " + e);
+    log("a board run's record is not in the file yet (kept, saved again every second): " + e);
   };
   if (line.RecordsServer) {
     const char* connection = std::getenv(kRecordsServerVariable);
@@ -42,6 +50,7 @@ std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine&
       RecordForwarder::Settings settings;
       settings.LocalPath = path;
       settings.ConnectionString = connection;
+      settings.ProgramVersion = StationProgramVersion();
       records->Forwarder = std::make_unique<RecordForwarder>(settings, log);
       RecordForwarder* forwarder = records->Forwarder.get();
       records->Local->Recorder().OnSaved = [forwarder](const RunRecord&) { forwarder->Nudge(); };

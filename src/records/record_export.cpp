@@ -1,54 +1,44 @@
 #include "records/record_export.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "records/record_store.h"
 
-std::string CsvField(const std::string& text) {
+namespace {
+// Bytes that are not UTF-8 (a record written before its text was checked)
+// become U+FFFD rather than an invalid file.
+std::string JsonText(const nlohmann::ordered_json& value) {
+  return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+}  // namespace
+
+namespace {
+bool IsInteger(const std::string& text) {
+  const size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+  return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+}  // namespace
+
+std::string CsvField(const std::string& field) {
+  // A spreadsheet runs a cell that begins with = + - @ (or a tab or CR
+  // before one) as a formula: such a text gets a leading ' and shows as
+  // text. A plain number (-1) is left alone.
+  const bool formula = !field.empty() &&
+                       std::string("=+-@\t\r").find(field[0]) != std::string::npos &&
+                       !IsInteger(field);
+  std::string text = formula ? "'" + field : field;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        if (c < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", c);
-          out += escape;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
+std::string JsonString(const std::string& text) { return JsonText(nlohmann::ordered_json(text)); }
 
 namespace {
 std::string OptionalNumber(const std::optional<int32_t>& n) {
   return n ? std::to_string(*n) : std::string();
-}
-std::string JsonNumber(const std::optional<int32_t>& n) {
-  return n ? std::to_string(*n) : std::string("null");
 }
 
 void WriteCsvHeader(std::ostream& out) {
@@ -93,31 +83,40 @@ void WriteCsv(const RunRecord& r, std::ostream& out) {
   out << "\r\n";
 }
 
+nlohmann::ordered_json OptionalJson(const std::optional<int32_t>& n) {
+  return n ? nlohmann::ordered_json(*n) : nlohmann::ordered_json(nullptr);
+}
+
 void WriteJson(const RunRecord& r, std::ostream& out) {
-  out << "{\"id\":" << JsonString(r.Id) << ",\"revision\":" << r.Revision
-      << ",\"station\":" << JsonString(r.Station)
-      << ",\"program_version\":" << JsonString(r.ProgramVersion)
-      << ",\"started_at\":" << JsonString(r.StartedAt) << ",\"ended_at\":" << JsonString(r.EndedAt)
-      << ",\"sequence\":" << JsonString(r.Sequence)
-      << ",\"part_number\":" << JsonString(r.PartNumber)
-      << ",\"hardware_type\":" << JsonString(r.HardwareType)
-      << ",\"chip_serial\":" << JsonString(r.ChipSerial)
-      << ",\"serial_found\":" << JsonNumber(r.SerialFound)
-      << ",\"serial_written\":" << JsonNumber(r.SerialWritten)
-      << ",\"serial_no\":" << JsonNumber(r.SerialNo())
-      << ",\"software_version\":" << JsonString(r.SoftwareVersion)
-      << ",\"application_id\":" << r.ApplicationId << ",\"self_test\":" << r.SelfTest
-      << ",\"frames_sent\":" << r.FramesSent << ",\"frames_echoed\":" << r.FramesEchoed
-      << ",\"frames_in_error\":" << r.FramesInError << ",\"verdict\":" << JsonString(r.Verdict)
-      << ",\"failure_reason\":" << JsonString(r.FailureReason)
-      << ",\"failure_report\":" << JsonString(r.FailureReport) << ",\"stages\":[";
-  for (size_t i = 0; i < r.Stages.size(); ++i) {
-    out << (i ? "," : "") << "{\"title\":" << JsonString(r.Stages[i].Title)
-        << ",\"duration_ms\":" << r.Stages[i].DurationMs << "}";
-  }
-  out << "],\"log\":[";
-  for (size_t i = 0; i < r.Log.size(); ++i) out << (i ? "," : "") << JsonString(r.Log[i]);
-  out << "]}";
+  nlohmann::ordered_json stages = nlohmann::ordered_json::array();
+  for (const auto& st : r.Stages)
+    stages.push_back({{"title", st.Title}, {"duration_ms", st.DurationMs}});
+  // ordered_json keeps the fields in the record's own order.
+  nlohmann::ordered_json run = {{"id", r.Id},
+                                {"revision", r.Revision},
+                                {"station", r.Station},
+                                {"program_version", r.ProgramVersion},
+                                {"started_at", r.StartedAt},
+                                {"ended_at", r.EndedAt},
+                                {"sequence", r.Sequence},
+                                {"part_number", r.PartNumber},
+                                {"hardware_type", r.HardwareType},
+                                {"chip_serial", r.ChipSerial},
+                                {"serial_found", OptionalJson(r.SerialFound)},
+                                {"serial_written", OptionalJson(r.SerialWritten)},
+                                {"serial_no", OptionalJson(r.SerialNo())},
+                                {"software_version", r.SoftwareVersion},
+                                {"application_id", r.ApplicationId},
+                                {"self_test", r.SelfTest},
+                                {"frames_sent", r.FramesSent},
+                                {"frames_echoed", r.FramesEchoed},
+                                {"frames_in_error", r.FramesInError},
+                                {"verdict", r.Verdict},
+                                {"failure_reason", r.FailureReason},
+                                {"failure_report", r.FailureReport},
+                                {"stages", stages},
+                                {"log", r.Log}};
+  out << JsonText(run);
 }
 }  // namespace
 

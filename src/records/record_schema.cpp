@@ -1,20 +1,25 @@
 #include "records/record_schema.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 namespace {
+enum class Where { Both, LocalOnly, ServerOnly };
 struct Migration {
-  bool localOnly;  // the station's file only, not the line's server
+  Where where;
   const char* sql;
 };
+constexpr Where kBoth = Where::Both;
+constexpr Where kLocal = Where::LocalOnly;    // the station's file only
+constexpr Where kServer = Where::ServerOnly;  // the line's server only
 
 // Append only: a database that has had step n never sees it again. Column
 // types are those both databases read the same way.
 const std::vector<std::vector<Migration>> kMigrations = {
     // 1: the records.
     {
-        {false,
+        {kBoth,
          "CREATE TABLE runs ("
          " id TEXT PRIMARY KEY, revision INTEGER NOT NULL,"
          " station TEXT NOT NULL, program_version TEXT NOT NULL,"
@@ -26,23 +31,23 @@ const std::vector<std::vector<Migration>> kMigrations = {
          " frames_echoed INTEGER NOT NULL, frames_in_error INTEGER NOT NULL,"
          " verdict TEXT NOT NULL, failure_reason TEXT NOT NULL, failure_report TEXT NOT NULL,"
          " failure_label TEXT NOT NULL)"},
-        {false,
+        {kBoth,
          "CREATE TABLE run_stages ("
          " run_id TEXT NOT NULL REFERENCES runs(id) ON DELETE CASCADE,"
          " position INTEGER NOT NULL, title TEXT NOT NULL, duration_ms INTEGER NOT NULL,"
          " PRIMARY KEY (run_id, position))"},
-        {false,
+        {kBoth,
          "CREATE TABLE run_logs ("
          " run_id TEXT PRIMARY KEY REFERENCES runs(id) ON DELETE CASCADE, lines TEXT NOT NULL)"},
         // Which revision of each record the line's server has.
-        {true, "ALTER TABLE runs ADD COLUMN forwarded_revision INTEGER NOT NULL DEFAULT 0"},
+        {kLocal, "ALTER TABLE runs ADD COLUMN forwarded_revision INTEGER NOT NULL DEFAULT 0"},
     },
     // 2: what the views look for: a board's runs, a day's runs, failures.
     {
-        {false, "CREATE INDEX runs_by_serial ON runs (serial_no, started_at)"},
-        {false, "CREATE INDEX runs_by_end ON runs (ended_at)"},
-        {false, "CREATE INDEX runs_by_failure ON runs (verdict, failure_label)"},
-        {true,
+        {kBoth, "CREATE INDEX runs_by_serial ON runs (serial_no, started_at)"},
+        {kBoth, "CREATE INDEX runs_by_end ON runs (ended_at)"},
+        {kBoth, "CREATE INDEX runs_by_failure ON runs (verdict, failure_label)"},
+        {kLocal,
          "CREATE INDEX runs_pending ON runs (started_at) WHERE revision > forwarded_revision"},
     },
     // 3: the yield kept as records are saved, so a summary over millions of
@@ -50,15 +55,102 @@ const std::vector<std::vector<Migration>> kMigrations = {
     // board's first test (the earliest run of its serial number that was
     // not abandoned; a run without a number is a first test of its own).
     {
-        {false, "ALTER TABLE runs ADD COLUMN day TEXT NOT NULL DEFAULT ''"},
-        {false, "ALTER TABLE runs ADD COLUMN first_test INTEGER NOT NULL DEFAULT 0"},
-        {false, "UPDATE runs SET day = substr(ended_at, 1, 10)"},
-        {false,
+        {kBoth, "ALTER TABLE runs ADD COLUMN day TEXT NOT NULL DEFAULT ''"},
+        {kBoth, "ALTER TABLE runs ADD COLUMN first_test INTEGER NOT NULL DEFAULT 0"},
+        {kBoth, "UPDATE runs SET day = substr(ended_at, 1, 10)"},
+        {kBoth,
          "UPDATE runs SET first_test = 1 WHERE verdict <> 'abandoned' AND (serial_no IS NULL OR"
          " id IN (SELECT id FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY serial_no"
          " ORDER BY started_at, id) AS n FROM runs"
          " WHERE verdict <> 'abandoned' AND serial_no IS NOT NULL) AS firsts WHERE n = 1))"},
-        {false, "CREATE INDEX runs_by_day ON runs (day, part_number, verdict, first_test)"},
+        {kBoth, "CREATE INDEX runs_by_day ON runs (day, part_number, verdict, first_test)"},
+    },
+    // 4: records the server refused, kept on the station and left out of
+    // forwarding (by this program version) until they are retried.
+    {
+        {kLocal, "ALTER TABLE runs ADD COLUMN set_aside_revision INTEGER NOT NULL DEFAULT 0"},
+        {kLocal, "ALTER TABLE runs ADD COLUMN set_aside_version TEXT NOT NULL DEFAULT ''"},
+        {kLocal, "ALTER TABLE runs ADD COLUMN set_aside_reason TEXT NOT NULL DEFAULT ''"},
+    },
+    // 5: least privilege on the line's server. Stations write records only
+    // through records_save, which runs with its owner's rights: it keeps a
+    // newer revision, never lets a station replace another station's
+    // record and, for the accounts listed in station_accounts, only lets
+    // an account write records of its own station. The stations' role
+    // needs SELECT on the tables and EXECUTE on the function, nothing more.
+    {
+        {kServer,
+         "CREATE TABLE station_accounts (account TEXT NOT NULL, station TEXT NOT NULL,"
+         " PRIMARY KEY (account, station))"},
+        {kServer, R"sql(
+CREATE FUNCTION records_save(run json, stages json, log text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+DECLARE
+  r runs;
+  changed integer;
+  first integer;
+BEGIN
+  r := json_populate_record(NULL::runs, run);
+  IF EXISTS (SELECT 1 FROM station_accounts WHERE account = session_user) AND NOT EXISTS
+      (SELECT 1 FROM station_accounts WHERE account = session_user AND station = r.station) THEN
+    RAISE EXCEPTION 'account % may not write records of station %', session_user, r.station
+      USING ERRCODE = '42501';
+  END IF;
+  IF EXISTS (SELECT 1 FROM runs WHERE id = r.id AND station <> r.station) THEN
+    RAISE EXCEPTION 'record % belongs to another station', r.id USING ERRCODE = '42501';
+  END IF;
+  IF r.serial_no IS NOT NULL THEN
+    PERFORM pg_advisory_xact_lock(7420613, r.serial_no);
+  END IF;
+  INSERT INTO runs (id, revision, station, program_version, started_at, ended_at, sequence,
+      part_number, hardware_type, chip_serial, serial_found, serial_written, serial_no,
+      software_version, application_id, self_test, frames_sent, frames_echoed, frames_in_error,
+      verdict, failure_reason, failure_report, failure_label, day, first_test)
+    VALUES (r.id, r.revision, r.station, r.program_version, r.started_at, r.ended_at, r.sequence,
+      r.part_number, r.hardware_type, r.chip_serial, r.serial_found, r.serial_written,
+      r.serial_no, r.software_version, r.application_id, r.self_test, r.frames_sent,
+      r.frames_echoed, r.frames_in_error, r.verdict, r.failure_reason, r.failure_report,
+      r.failure_label, substr(r.ended_at, 1, 10), 0)
+    ON CONFLICT (id) DO UPDATE SET revision = excluded.revision,
+      program_version = excluded.program_version, started_at = excluded.started_at,
+      ended_at = excluded.ended_at, sequence = excluded.sequence,
+      part_number = excluded.part_number, hardware_type = excluded.hardware_type,
+      chip_serial = excluded.chip_serial, serial_found = excluded.serial_found,
+      serial_written = excluded.serial_written, serial_no = excluded.serial_no,
+      software_version = excluded.software_version, application_id = excluded.application_id,
+      self_test = excluded.self_test, frames_sent = excluded.frames_sent,
+      frames_echoed = excluded.frames_echoed, frames_in_error = excluded.frames_in_error,
+      verdict = excluded.verdict, failure_reason = excluded.failure_reason,
+      failure_report = excluded.failure_report, failure_label = excluded.failure_label,
+      day = excluded.day
+    WHERE runs.revision < excluded.revision AND runs.station = excluded.station;
+  GET DIAGNOSTICS changed = ROW_COUNT;
+  IF changed = 0 THEN
+    RETURN false;
+  END IF;
+  -- The board's first test: the earliest run of its number, not abandoned.
+  first := CASE WHEN r.verdict <> 'abandoned' THEN 1 ELSE 0 END;
+  IF first = 1 AND r.serial_no IS NOT NULL THEN
+    IF EXISTS (SELECT 1 FROM runs WHERE serial_no = r.serial_no AND first_test = 1
+        AND id <> r.id AND (started_at COLLATE "C", id COLLATE "C") <
+                           (r.started_at COLLATE "C", r.id COLLATE "C")) THEN
+      first := 0;
+    END IF;
+    UPDATE runs SET first_test = 0 WHERE serial_no = r.serial_no AND first_test = 1
+      AND id <> r.id AND (started_at COLLATE "C", id COLLATE "C") >
+                         (r.started_at COLLATE "C", r.id COLLATE "C");
+  END IF;
+  UPDATE runs SET first_test = first WHERE id = r.id;
+  DELETE FROM run_stages WHERE run_id = r.id;
+  DELETE FROM run_logs WHERE run_id = r.id;
+  INSERT INTO run_stages (run_id, position, title, duration_ms)
+    SELECT r.id, n - 1, e->>'title', (e->>'duration_ms')::bigint
+    FROM json_array_elements(stages) WITH ORDINALITY AS t(e, n);
+  INSERT INTO run_logs (run_id, lines) VALUES (r.id, log);
+  RETURN true;
+END
+$$)sql"},
+        {kServer, "REVOKE ALL ON FUNCTION records_save(json, json, text) FROM PUBLIC"},
     },
 };
 
@@ -66,7 +158,26 @@ bool Fail(SqlDb& db, const std::string& what, std::string* error) {
   *error = what + ": " + db.Error();
   return false;
 }
+
+// The schema version a database has (0: none), or -1 when it cannot be read.
+int SchemaVersionOf(SqlDb& db) {
+  std::vector<SqlRow> rows;
+  if (!db.Query("SELECT version FROM schema_version", {}, &rows)) return -1;
+  return rows.empty() || !rows[0][0] ? 0 : std::atoi(rows[0][0]->c_str());
+}
 }  // namespace
+
+bool CheckServerSchema(SqlDb& db, std::string* error) {
+  const int version = SchemaVersionOf(db);
+  if (version < RecordSchemaVersion()) {
+    *error = "the server's records are not ready for this station (schema " +
+             std::to_string(std::max(version, 0)) + ", needs " +
+             std::to_string(RecordSchemaVersion()) +
+             "): its administrator runs station-records migrate --server";
+    return false;
+  }
+  return true;
+}
 
 int RecordSchemaVersion() { return static_cast<int>(kMigrations.size()); }
 
@@ -86,7 +197,7 @@ bool MigrateRecords(SqlDb& db, std::string* error, int target) {
   if (version >= target) return true;
   for (int step = version; step < target; ++step) {
     for (const Migration& m : kMigrations[step]) {
-      if (m.localOnly && db.IsServer()) continue;
+      if (m.where == (db.IsServer() ? kLocal : kServer)) continue;
       if (!db.Exec(m.sql, {})) return Fail(db, "migration " + std::to_string(step + 1), error);
     }
   }

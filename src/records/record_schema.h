@@ -12,3 +12,8 @@ int RecordSchemaVersion();
 // False when a migration failed (the database is left as it was) or the
 // database is newer than this program.
 bool MigrateRecords(SqlDb& db, std::string* error, int target = RecordSchemaVersion());
+
+// A line's server is migrated by its administrator (station-records
+// migrate --server), never by a station, whose role may not change it:
+// false with *error saying so when the server lacks this program's schema.
+bool CheckServerSchema(SqlDb& db, std::string* error);

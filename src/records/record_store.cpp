@@ -1,7 +1,10 @@
 #include "records/record_store.h"
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <tuple>
+
+#include "records/record_text.h"
 
 const char* const kRunColumns =
     "id, revision, station, program_version, started_at, ended_at, sequence, part_number,"
@@ -94,12 +97,15 @@ RunRecord RecordFromRow(const SqlRow& row) {
 
 bool RecordStore::Fail(const std::string& what) {
   error_ = what + ": " + db_.Error();
+  refused_ = db_.Refused();
   return false;
 }
 
-bool RecordStore::Save(const RunRecord& r, bool* stored) {
+bool RecordStore::Save(const RunRecord& record, bool* stored) {
   if (stored) *stored = false;
-  SqlTransaction transaction(db_);
+  refused_ = false;
+  const RunRecord r = RecordForStorage(record);
+  SqlTransaction transaction(db_, r.SerialNo());
   if (!transaction.Open()) return Fail("cannot begin saving record " + r.Id);
   int64_t changed = 0;
   const std::vector<SqlParam> values = {r.Id,
@@ -124,7 +130,14 @@ bool RecordStore::Save(const RunRecord& r, bool* stored) {
                                         r.Verdict,
                                         r.FailureReason,
                                         r.FailureReport,
-                                        r.FailureLabel()};
+                                        CappedUtf8(r.FailureLabel(), kLabelTextBytes)};
+  if (db_.IsServer()) {
+    if (!SaveOnServer(r, values, &changed)) return Fail("cannot save record " + r.Id);
+    if (changed == 0) return true;
+    if (!transaction.Commit()) return Fail("cannot commit record " + r.Id);
+    if (stored) *stored = true;
+    return true;
+  }
   if (!db_.Exec(kUpsert, values, {}, &changed)) return Fail("cannot save record " + r.Id);
   if (changed == 0) return true;  // this revision (or a newer one) is there already
   if (!SetFirstTest(r)) return false;
@@ -147,10 +160,41 @@ bool RecordStore::Save(const RunRecord& r, bool* stored) {
   return true;
 }
 
+// On the line's server a station may not write the tables: the owner's
+// records_save does what the lines above do, for the record's own station
+// only. The record goes as one JSON object named by its columns.
+bool RecordStore::SaveOnServer(const RunRecord& r, const std::vector<SqlParam>& values,
+                               int64_t* changed) {
+  nlohmann::json run = nlohmann::json::object();
+  const std::string columns = kRunColumns;
+  size_t start = 0;
+  for (const SqlParam& value : values) {
+    size_t end = columns.find(',', start);
+    if (end == std::string::npos) end = columns.size();
+    const size_t first = columns.find_first_not_of(' ', start);
+    const std::string name = columns.substr(first, end - first);
+    run[name] = value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    start = end + 1;
+  }
+  nlohmann::json stages = nlohmann::json::array();
+  for (const auto& stage : r.Stages)
+    stages.push_back({{"title", stage.Title}, {"duration_ms", stage.DurationMs}});
+  const auto text = [](const nlohmann::json& j) {
+    return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  };
+  std::vector<SqlRow> rows;
+  if (!db_.Query("SELECT records_save($1::json, $2::json, $3)",
+                 {text(run), text(stages), JoinLines(r.Log)}, &rows)) {
+    return false;
+  }
+  *changed = !rows.empty() && rows[0][0] && *rows[0][0] == "t" ? 1 : 0;
+  return true;
+}
+
 // Whether the run is its board's first test, and the board's earlier first
 // test no longer one when this run came before it (records of several
 // stations arrive in any order). Inside Save's transaction, which no other
-// writer enters.
+// save of the same board enters.
 bool RecordStore::SetFirstTest(const RunRecord& r) {
   bool first = r.Verdict != verdict::kAbandoned;
   const auto serial = r.SerialNo();
@@ -200,12 +244,14 @@ std::optional<RunRecord> RecordStore::Load(const std::string& id) {
   return record;
 }
 
-bool RecordStore::Pending(int limit, std::vector<std::pair<std::string, int32_t>>* pending) {
+bool RecordStore::Pending(int limit, const std::string& programVersion,
+                          std::vector<std::pair<std::string, int32_t>>* pending) {
   pending->clear();
   const bool ok = db_.Exec(
       "SELECT id, revision FROM runs WHERE revision > forwarded_revision"
+      " AND NOT (set_aside_revision >= revision AND set_aside_version = $2)"
       " ORDER BY started_at LIMIT $1",
-      {Number(limit)},
+      {Number(limit), programVersion},
       [pending](const SqlRow& row) { pending->emplace_back(TextOf(row[0]), IntOf(row[1])); });
   return ok || Fail("cannot list the records to forward");
 }
@@ -215,4 +261,33 @@ bool RecordStore::MarkForwarded(const std::string& id, int32_t revision) {
       db_.Exec("UPDATE runs SET forwarded_revision = $2 WHERE id = $1 AND forwarded_revision < $2",
                {id, Number(revision)});
   return ok || Fail("cannot mark record " + id + " as forwarded");
+}
+
+bool RecordStore::SetAside(const std::string& id, int32_t revision,
+                           const std::string& programVersion, const std::string& reason) {
+  const bool ok = db_.Exec(
+      "UPDATE runs SET set_aside_revision = $2, set_aside_version = $3, set_aside_reason = $4"
+      " WHERE id = $1",
+      {id, Number(revision), programVersion, reason});
+  return ok || Fail("cannot set record " + id + " aside");
+}
+
+bool RecordStore::RetrySetAside(int64_t* count) {
+  const bool ok = db_.Exec(
+      "UPDATE runs SET set_aside_revision = 0, set_aside_reason = '' WHERE set_aside_revision > 0",
+      {}, {}, count);
+  return ok || Fail("cannot retry the records set aside");
+}
+
+bool RecordStore::CountUnsent(const std::string& programVersion, int64_t* waiting,
+                              int64_t* setAside) {
+  const bool ok = db_.Exec(
+      "SELECT COUNT(*), COALESCE(SUM(CASE WHEN set_aside_revision >= revision"
+      " AND set_aside_version = $1 THEN 1 ELSE 0 END), 0)"
+      " FROM runs WHERE revision > forwarded_revision",
+      {programVersion}, [&](const SqlRow& row) {
+        *setAside = std::atoll(TextOf(row[1]).c_str());
+        *waiting = std::atoll(TextOf(row[0]).c_str()) - *setAside;
+      });
+  return ok || Fail("cannot count the records to forward");
 }

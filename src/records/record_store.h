@@ -16,25 +16,42 @@ class RecordStore {
 
   SqlDb& Db() { return db_; }
   const std::string& Error() const { return error_; }
+  // The last failed save was refused for the record's own values: sending
+  // it again would fail again (see SqlDb::Refused).
+  bool Refused() const { return refused_; }
 
-  // Saves the record with its stages and log. *stored (if given): false
-  // when the database already held this revision or a newer one.
+  // Saves the record with its stages and log, its text as
+  // RecordForStorage makes it. *stored (if given): false when the database
+  // already held this revision or a newer one.
   bool Save(const RunRecord& record, bool* stored = nullptr);
   // The record with this id, or nothing (Error() tells a failure).
   std::optional<RunRecord> Load(const std::string& id);
 
   // The station's file: ids and revisions the line's server lacks, oldest
-  // first, at most limit of them.
-  bool Pending(int limit, std::vector<std::pair<std::string, int32_t>>* pending);
+  // first, at most limit of them. A record the server refused is left out
+  // until it is retried or a program of another version forwards.
+  bool Pending(int limit, const std::string& programVersion,
+               std::vector<std::pair<std::string, int32_t>>* pending);
   // The server has this revision (or a newer one) of the record.
   bool MarkForwarded(const std::string& id, int32_t revision);
+  // The server refused this revision of the record for the reason given:
+  // this program version sends it no more.
+  bool SetAside(const std::string& id, int32_t revision, const std::string& programVersion,
+                const std::string& reason);
+  // How many records wait for the server and how many are set aside.
+  bool CountUnsent(const std::string& programVersion, int64_t* waiting, int64_t* setAside);
+  // Every record set aside is sent again at the next forwarding; *count:
+  // how many.
+  bool RetrySetAside(int64_t* count);
 
  private:
   bool Fail(const std::string& what);
   bool SetFirstTest(const RunRecord& r);
+  bool SaveOnServer(const RunRecord& r, const std::vector<SqlParam>& values, int64_t* changed);
 
   SqlDb& db_;
   std::string error_;
+  bool refused_ = false;
 };
 
 // The record columns in their stored order, for queries that show them.

@@ -26,11 +26,21 @@ class SqlDb {
   // A transaction that no other writer can enter until it ends: schema
   // changes and record saves of several processes take turns.
   virtual bool BeginExclusive() = 0;
+  // A transaction for saving one record: other writers wait only when they
+  // save a run of the same board (its first test is decided in there).
+  virtual bool BeginSave(const std::optional<int32_t>& board) {
+    (void)board;
+    return BeginExclusive();
+  }
   virtual bool Commit() { return Exec("COMMIT", {}); }
   virtual void Rollback() { Exec("ROLLBACK", {}); }
 
   virtual bool IsServer() const = 0;
   virtual const std::string& Error() const = 0;
+  // The last failure was the database refusing the statement's values (bad
+  // text, a value too long, a broken constraint): sending them again fails
+  // again. Not a lost connection, a lock or a timeout.
+  virtual bool Refused() const { return false; }
 
   // All rows of a statement.
   bool Query(const std::string& sql, const std::vector<SqlParam>& params,
@@ -43,6 +53,9 @@ class SqlDb {
 class SqlTransaction {
  public:
   explicit SqlTransaction(SqlDb& db) : db_(db), open_(db.BeginExclusive()) {}
+  // A record's save (see SqlDb::BeginSave).
+  SqlTransaction(SqlDb& db, const std::optional<int32_t>& board)
+      : db_(db), open_(db.BeginSave(board)) {}
   ~SqlTransaction() {
     if (open_) db_.Rollback();
   }

@@ -13,9 +13,9 @@ struct sqlite3_stmt;
 
 class SqliteDb : public SqlDb {
  public:
-  enum class Mode { Create, ReadOnly };
-  // Null with *error set when the file cannot be opened. ReadOnly never
-  // creates the file and refuses every change.
+  enum class Mode { Create, ReadWrite, ReadOnly };
+  // Null with *error set when the file cannot be opened. ReadWrite and
+  // ReadOnly never create the file; ReadOnly refuses every change.
   static std::unique_ptr<SqliteDb> Open(const std::string& path, Mode mode, std::string* error);
   ~SqliteDb() override;
 
@@ -24,6 +24,8 @@ class SqliteDb : public SqlDb {
             int64_t* changed = nullptr) override;
   bool BeginExclusive() override { return Exec("BEGIN IMMEDIATE", {}); }
   bool IsServer() const override { return false; }
+  // How long a statement waits for another process's lock before it fails.
+  void SetBusyWaitMs(int ms);
   const std::string& Error() const override { return error_; }
 
  private:

@@ -61,6 +61,6 @@ bool PgCluster::Stop() {
   return ok;
 }
 
-std::string PgCluster::ConnectionString() const {
-  return "host=" + dir_.File("pg") + " dbname=postgres user=station connect_timeout=5";
+std::string PgCluster::ConnectionString(const std::string& user) const {
+  return "host=" + dir_.File("pg") + " dbname=postgres user=" + user + " connect_timeout=5";
 }

@@ -20,7 +20,9 @@ class PgCluster {
   bool Start();
   bool Stop();
   // A connection string for the test database (password-less, local socket).
-  std::string ConnectionString() const;
+  std::string ConnectionString() const { return ConnectionString("station"); }
+  // The same for another role (it needs no password either).
+  std::string ConnectionString(const std::string& user) const;
 
  private:
   bool Run(const std::string& command);

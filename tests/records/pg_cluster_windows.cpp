@@ -122,7 +122,7 @@ bool PgCluster::Stop() {
   return ok;
 }
 
-std::string PgCluster::ConnectionString() const {
-  return "host=127.0.0.1 port=" + std::to_string(port_) +
-         " dbname=postgres user=station sslmode=require connect_timeout=5";
+std::string PgCluster::ConnectionString(const std::string& user) const {
+  return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres user=" + user +
+         " sslmode=require connect_timeout=5";
 }

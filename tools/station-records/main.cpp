@@ -2,7 +2,8 @@
 // exports over a station's record file or a line's record server.
 //
 //   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
-//                   summary | pareto | history SERIAL | export --format csv|json
+//                   summary | pareto | history SERIAL | export --format csv|json | retry
+//                   | migrate --server
 //
 // Without --db or --server it reads this user's own station records. With
 // --server the connection string comes from STATION_RECORDS_SERVER, so its
@@ -19,6 +20,7 @@
 #include "records/record_paths.h"
 #include "records/record_queries.h"
 #include "records/record_schema.h"
+#include "records/record_store.h"
 #include "records/sqlite_db.h"
 #include "records_cli.h"
 
@@ -27,10 +29,13 @@ int Usage() {
   std::fprintf(stderr,
                "usage: station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
                "                       summary | pareto | history SERIAL |"
-               " export --format csv|json\n"
+               " export --format csv|json | retry |\n"
+               "                       migrate --server\n"
                "  --db PATH   a station's record file (default: this user's own)\n"
                "  --server    the line's server named by %s\n"
-               "  DAY         YYYY-MM-DD (UTC), by the end of the run\n",
+               "  DAY         YYYY-MM-DD (UTC), by the end of the run\n"
+               "  retry       send the records the server refused again (a station's file)\n"
+               "  migrate --server  create or update the server's tables (its administrator)\n",
                kRecordsServerVariable);
   return 2;
 }
@@ -40,6 +45,43 @@ bool IsDay(const std::string& text) {
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (text[i] < '0' || text[i] > '9') return false;
   return true;
+}
+
+// The administrator's command: the server's tables and the stations' save
+// function, created or brought up to date with the caller's (the owner's)
+// rights. Stations never change the server's schema.
+int MigrateServerCommand() {
+  const char* connection = std::getenv(kRecordsServerVariable);
+  if (!connection || !*connection) {
+    std::fprintf(stderr, "station-records: %s is not set\n", kRecordsServerVariable);
+    return 2;
+  }
+  std::string error;
+  auto db = PgDb::Connect(connection, &error);
+  if (!db || !MigrateRecords(*db, &error)) {
+    std::fprintf(stderr, "station-records: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("the server's records are at schema %d\n", RecordSchemaVersion());
+  return 0;
+}
+
+// The one command that changes a file: the station's own records.
+int RetryCommand(const std::string& path) {
+  std::string error;
+  auto db = SqliteDb::Open(path, SqliteDb::Mode::ReadWrite, &error);
+  if (!db || !MigrateRecords(*db, &error)) {
+    std::fprintf(stderr, "station-records: %s\n", error.c_str());
+    return 1;
+  }
+  RecordStore store(*db);
+  int64_t count = 0;
+  if (!store.RetrySetAside(&count)) {
+    std::fprintf(stderr, "station-records: %s\n", store.Error().c_str());
+    return 1;
+  }
+  std::printf("%lld record(s) set aside will be sent again\n", static_cast<long long>(count));
+  return 0;
 }
 }  // namespace
 
@@ -71,8 +113,20 @@ int main(int argc, char** argv) {
   }
   if (command.empty() || (server && !dbPath.empty())) return Usage();
 
-  std::unique_ptr<SqlDb> db;
   std::string error;
+  if (command[0] == "migrate") {
+    // "migrate --server" reads as well as "--server migrate".
+    if (command.size() == 2 && command[1] == "--server") server = true;
+    if (!server || !dbPath.empty() || command.size() > 2 ||
+        (command.size() == 2 && command[1] != "--server"))
+      return Usage();
+    return MigrateServerCommand();
+  }
+  if (command[0] == "retry") {
+    if (server || command.size() != 1) return Usage();
+    return RetryCommand(dbPath.empty() ? DefaultRecordsPath() : dbPath);
+  }
+  std::unique_ptr<SqlDb> db;
   if (server) {
     const char* connection = std::getenv(kRecordsServerVariable);
     if (!connection || !*connection) {

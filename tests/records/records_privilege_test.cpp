@@ -1,0 +1,199 @@
+// Least privilege on the line's server: the administrator creates the
+// tables and grants the stations' role what docs/records.md says, exactly;
+// with that role a station forwards its records but cannot delete, rewrite
+// or drop anything, nor write another station's records.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "pg_cluster.h"
+#include "record_samples.h"
+#include "records/forwarder.h"
+#include "records/pg_db.h"
+#include "records/record_schema.h"
+#include "records/record_store.h"
+#include "records/sqlite_db.h"
+
+namespace {
+
+// The SQL blocks of the records' documentation, in order.
+std::vector<std::string> DocumentedSql() {
+  std::ifstream file(STATION_RECORDS_DOC);
+  std::stringstream text;
+  text << file.rdbuf();
+  const std::string doc = text.str();
+  std::vector<std::string> blocks;
+  for (size_t pos = 0; (pos = doc.find("```sql\n", pos)) != std::string::npos;) {
+    pos += 7;
+    const size_t end = doc.find("```", pos);
+    if (end == std::string::npos) break;
+    blocks.push_back(doc.substr(pos, end - pos));
+    pos = end + 3;
+  }
+  return blocks;
+}
+
+// Runs a block's statements (one per ";" at a line's end) one by one.
+bool RunBlock(SqlDb& db, const std::string& block) {
+  size_t start = 0;
+  for (size_t end; (end = block.find(";\n", start)) != std::string::npos; start = end + 2) {
+    if (!db.Exec(block.substr(start, end - start), {})) {
+      ADD_FAILURE() << db.Error() << "\n" << block.substr(start, end - start);
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<PgDb> Connect(const std::string& connection) {
+  std::string error;
+  auto db = PgDb::Connect(connection, &error);
+  EXPECT_TRUE(db) << error;
+  return db;
+}
+
+std::string Scalar(SqlDb& db, const std::string& sql) {
+  std::vector<SqlRow> rows;
+  EXPECT_TRUE(db.Query(sql, {}, &rows)) << db.Error();
+  return rows.empty() || !rows[0][0] ? "" : *rows[0][0];
+}
+
+RunRecord StationRun(const std::string& id, const std::string& station, int32_t serial) {
+  RunRecord r = SampleRun(id, "2026-12-14T08:00:00.000Z", verdict::kPassed, serial);
+  r.Station = station;
+  return r;
+}
+
+class RecordsPrivilegeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+    admin = Connect(cluster.ConnectionString());
+    ASSERT_TRUE(admin);
+    std::string error;
+    ASSERT_TRUE(MigrateRecords(*admin, &error)) << error;  // station-records migrate --server
+    ASSERT_TRUE(admin->Exec("CREATE ROLE records_station LOGIN", {})) << admin->Error();
+    const auto blocks = DocumentedSql();
+    ASSERT_EQ(blocks.size(), 2u) << "the role's rights and the optional station account";
+    ASSERT_TRUE(RunBlock(*admin, blocks[0]));
+    stationAccountSql = blocks[1];
+    // Another station's record, already on the server.
+    RecordStore store(*admin);
+    RunRecord other = StationRun("b1", "line1-b", 500);
+    other.Verdict = verdict::kFailed;
+    other.FailureReason = "No hopper\r\n";
+    ASSERT_TRUE(store.Save(other)) << store.Error();
+  }
+
+  PgCluster cluster;
+  TempDir dir;
+  std::unique_ptr<PgDb> admin;
+  std::string stationAccountSql;
+};
+
+TEST_F(RecordsPrivilegeTest, StationRoleForwardsButCannotChangeAnotherStationsRecord) {
+  auto station = Connect(cluster.ConnectionString("records_station"));
+  ASSERT_TRUE(station);
+  std::string error;
+  auto local = SqliteDb::Open(dir.File("a.sqlite3"), SqliteDb::Mode::Create, &error);
+  ASSERT_TRUE(local && MigrateRecords(*local, &error)) << error;
+  RecordStore localStore(*local), serverStore(*station);
+  ASSERT_TRUE(localStore.Save(StationRun("a1", "line1-a", 100)));
+  RunRecord second = StationRun("a2", "line1-a", 500);  // the same board as b1, retested
+  second.StartedAt = "2026-12-14T09:00:00.000Z";
+  ASSERT_TRUE(localStore.Save(second));
+  EXPECT_EQ(ForwardPending(localStore, serverStore, 100, &error), 2) << error;
+  // A newer revision of its own record replaces the older one.
+  RunRecord failed = *localStore.Load("a1");
+  failed.Revision = 2;
+  failed.Verdict = verdict::kFailed;
+  failed.FailureReason = "Board failure detected by operator\r\n";
+  ASSERT_TRUE(localStore.Save(failed));
+  EXPECT_EQ(ForwardPending(localStore, serverStore, 100, &error), 1) << error;
+  EXPECT_EQ(Scalar(*admin, "SELECT verdict || revision FROM runs WHERE id = 'a1'"), "failed2");
+  EXPECT_EQ(Scalar(*admin, "SELECT first_test FROM runs WHERE id = 'a2'"), "0")
+      << "board 500's first test was b1's";
+
+  const char* refused[] = {
+      "DELETE FROM runs",
+      "DELETE FROM run_stages",
+      "DELETE FROM run_logs WHERE run_id = 'b1'",
+      "UPDATE runs SET verdict = 'passed' WHERE id = 'b1'",
+      "UPDATE run_stages SET title = 'x'",
+      "INSERT INTO runs (id) VALUES ('x')",
+      "DROP TABLE runs",
+      "TRUNCATE runs",
+      "ALTER TABLE runs ADD COLUMN x TEXT",
+      "CREATE TABLE runs2 (x TEXT)",
+      "UPDATE schema_version SET version = 1",
+      "CREATE OR REPLACE FUNCTION records_save(run json, stages json, log text) RETURNS boolean"
+      " LANGUAGE sql AS 'SELECT true'",
+  };
+  for (const char* sql : refused) EXPECT_FALSE(station->Exec(sql, {})) << sql;
+
+  // Through the save function: another station's record, or a newer
+  // revision of it claimed by this station, is refused.
+  RunRecord rewrite = StationRun("b1", "line1-a", 500);
+  rewrite.Revision = 9;
+  EXPECT_FALSE(serverStore.Save(rewrite));
+  EXPECT_NE(serverStore.Error().find("another station"), std::string::npos) << serverStore.Error();
+  EXPECT_EQ(
+      Scalar(*admin, "SELECT station || ' ' || verdict || revision FROM runs WHERE id = 'b1'"),
+      "line1-b failed1");
+  EXPECT_EQ(Scalar(*admin, "SELECT COUNT(*) FROM run_stages WHERE run_id = 'b1'"), "2");
+}
+
+TEST_F(RecordsPrivilegeTest, StationAccountWritesOnlyItsOwnStationsRecords) {
+  ASSERT_TRUE(RunBlock(*admin, stationAccountSql));
+  auto account = Connect(cluster.ConnectionString("station_line1_a"));
+  ASSERT_TRUE(account);
+  RecordStore store(*account);
+  EXPECT_TRUE(store.Save(StationRun("a1", "line1-a", 100))) << store.Error();
+  EXPECT_FALSE(store.Save(StationRun("x1", "line1-b", 101))) << "a record in another's name";
+  RunRecord rewrite = StationRun("b1", "line1-b", 500);
+  rewrite.Revision = 2;
+  EXPECT_FALSE(store.Save(rewrite));
+  EXPECT_FALSE(store.Refused()) << "a refusal of the account, not of the record's values";
+  EXPECT_EQ(Scalar(*admin, "SELECT string_agg(id, ',' ORDER BY id) FROM runs"), "a1,b1");
+  EXPECT_EQ(Scalar(*admin, "SELECT revision FROM runs WHERE id = 'b1'"), "1");
+}
+
+TEST(RecordsServerSchemaTest, StationNeverCreatesTheServersTables) {
+  PgCluster cluster;
+  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+  TempDir dir;
+  const std::string path = dir.File("records.sqlite3");
+  {
+    std::string error;
+    auto local = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+    ASSERT_TRUE(local && MigrateRecords(*local, &error)) << error;
+    RecordStore store(*local);
+    ASSERT_TRUE(store.Save(StationRun("a1", "line1-a", 100)));
+  }
+  std::vector<std::string> logged;
+  std::mutex logMutex;
+  {
+    RecordForwarder forwarder({path, cluster.ConnectionString(), 200, 50, 200, "3.0"},
+                              [&](const std::string& line) {
+                                std::lock_guard<std::mutex> lock(logMutex);
+                                logged.push_back(line);
+                              });
+    for (int i = 0; i < 600; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(logMutex);
+        if (!logged.empty()) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  ASSERT_FALSE(logged.empty());
+  EXPECT_NE(logged[0].find("station-records migrate --server"), std::string::npos) << logged[0];
+  auto admin = Connect(cluster.ConnectionString());
+  ASSERT_TRUE(admin);
+  EXPECT_EQ(Scalar(*admin, "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"), "0");
+}
+
+}  // namespace
