@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "recorded_station.h"
+#include "recording/run_recorder.h"
 #include "records/forwarder.h"
 #include "records/record_paths.h"
 #include "sequence/engine.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
   const char* server = std::getenv(kRecordsServerVariable);
   if (server && *server) {
     forwarder = std::make_unique<RecordForwarder>(
-        RecordForwarder::Settings{argv[1], server, 200, 50, 200},
+        RecordForwarder::Settings{argv[1], server, 200, 50, 200, StationProgramVersion()},
         [](const std::string& text) { std::fprintf(stderr, "forward_runs: %s\n", text.c_str()); });
     x.records->Recorder().OnSaved = [&](const RunRecord&) { forwarder->Nudge(); };
   }
