@@ -32,7 +32,7 @@ std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine&
     return nullptr;
   }
   records->Local->Recorder().OnError = [log](const std::string& e) {
-    log("a board run's record was not saved: " + e);
+    log("a board run's record is not in the file yet (kept, saved again every second): " + e);
   };
   if (line.RecordsServer) {
     const char* connection = std::getenv(kRecordsServerVariable);

@@ -153,6 +153,7 @@ void RunRecorder::RunEnded(const Station& s, RunEnd end, const std::string& reas
 
 void RunRecorder::SaveRecord() {
   if (!store_.Save(*run_)) {
+    if (OnSaveFailed) OnSaveFailed(*run_);
     if (OnError) OnError(store_.Error());
     return;
   }

@@ -31,6 +31,8 @@ class RunRecorder : public RunObserver {
   std::function<void(const RunRecord&)> OnSaved;
   // A record could not be saved; the text says why.
   std::function<void(const std::string&)> OnError;
+  // The record the file did not take, to be saved again later.
+  std::function<void(const RunRecord&)> OnSaveFailed;
 
   // A run's log lines kept at most; the oldest go first.
   static constexpr size_t kLogLineLimit = 4000;

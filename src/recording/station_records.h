@@ -1,12 +1,15 @@
 // A station's own record file, opened and brought up to date, with the
 // recorder attached to the station: what the program, the scripted station
-// and the tests set up the same way.
+// and the tests set up the same way. The window's thread waits on the file
+// for kWindowBusyWaitMs at most: a record the file does not take then (a
+// lock held by another program, a full disk) waits in the queue.
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "recording/run_recorder.h"
+#include "recording/save_queue.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
 
@@ -14,6 +17,7 @@ struct Station;
 
 class StationRecords {
  public:
+  static constexpr int kWindowBusyWaitMs = 250;
   // Null with *error set when the file cannot be opened or migrated; the
   // station then runs without records.
   static std::unique_ptr<StationRecords> Open(Station& s, const std::string& path,
@@ -23,6 +27,8 @@ class StationRecords {
   StationRecords& operator=(const StationRecords&) = delete;
 
   RunRecorder& Recorder() { return recorder_; }
+  // Records the file did not take yet, saved again in the background.
+  SaveQueue& Waiting() { return queue_; }
   RecordStore& Store() { return store_; }
   const std::string& Path() const { return path_; }
 
@@ -35,4 +41,5 @@ class StationRecords {
   std::unique_ptr<SqliteDb> db_;
   RecordStore store_;
   RunRecorder recorder_;
+  SaveQueue queue_;
 };

@@ -39,6 +39,27 @@ std::string TrimmedMessage(const char* message) {
 }
 
 void IgnoreNotice(void*, const char*) {}
+
+// The password the string holds, if it can be read at all.
+bool ReadPassword(const std::string& connectionString, std::string* password) {
+  char* error = nullptr;
+  PQconninfoOption* options = PQconninfoParse(connectionString.c_str(), &error);
+  PQfreemem(error);  // it may quote the string, password and all
+  if (!options) return false;
+  for (PQconninfoOption* o = options; o->keyword; ++o) {
+    if (std::string(o->keyword) == "password" && o->val) *password = o->val;
+  }
+  PQconninfoFree(options);
+  return true;
+}
+
+// A server's message without the password, should it ever quote it.
+std::string WithoutSecret(std::string text, const std::string& secret) {
+  if (secret.empty()) return text;
+  for (size_t pos; (pos = text.find(secret)) != std::string::npos;)
+    text.replace(pos, secret.size(), "***");
+  return text;
+}
 }  // namespace
 
 std::unique_ptr<PgDb> PgDb::Connect(const std::string& connectionString, std::string* error,
@@ -46,6 +67,15 @@ std::unique_ptr<PgDb> PgDb::Connect(const std::string& connectionString, std::st
   // A server that does not answer, or a connection that silently died (a
   // cable pulled, a server frozen), must not hold the forwarder for ever;
   // the string's own settings, when it has them, win.
+  std::string password;
+  if (!ReadPassword(connectionString, &password)) {
+    // libpq's own message quotes the part it could not read, which may be
+    // the password: say what is wrong without the text.
+    *error =
+        "the record server's connection string cannot be read (a keyword or a postgresql://"
+        " address whose special characters, % among them, are written as %XX)";
+    return nullptr;
+  }
   const char* keywords[] = {"connect_timeout",     "keepalives",       "keepalives_idle",
                             "keepalives_interval", "keepalives_count", "tcp_user_timeout",
                             "application_name",    "dbname",           nullptr};
@@ -53,7 +83,7 @@ std::unique_ptr<PgDb> PgDb::Connect(const std::string& connectionString, std::st
       "10", "1", "30", "10", "3", "60000", "station", connectionString.c_str(), nullptr};
   pg_conn* conn = PQconnectdbParams(keywords, values, 1);
   if (!conn || PQstatus(conn) != CONNECTION_OK) {
-    *error = conn ? TrimmedMessage(PQerrorMessage(conn)) : "out of memory";
+    *error = conn ? WithoutSecret(TrimmedMessage(PQerrorMessage(conn)), password) : "out of memory";
     PQfinish(conn);
     return nullptr;
   }

@@ -13,7 +13,21 @@ std::string JsonText(const nlohmann::ordered_json& value) {
 }
 }  // namespace
 
-std::string CsvField(const std::string& text) {
+namespace {
+bool IsInteger(const std::string& text) {
+  const size_t digits = text.rfind('-', 0) == 0 ? 1 : 0;
+  return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+}  // namespace
+
+std::string CsvField(const std::string& field) {
+  // A spreadsheet runs a cell that begins with = + - @ (or a tab or CR
+  // before one) as a formula: such a text gets a leading ' and shows as
+  // text. A plain number (-1) is left alone.
+  const bool formula = !field.empty() &&
+                       std::string("=+-@\t\r").find(field[0]) != std::string::npos &&
+                       !IsInteger(field);
+  const std::string text = formula ? "'" + field : field;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);

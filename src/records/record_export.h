@@ -13,7 +13,9 @@ enum class ExportFormat { Csv, Json };
 bool ExportRecords(SqlDb& db, const RecordFilter& filter, ExportFormat format, std::ostream& out,
                    std::string* error);
 
-// A CSV field, quoted when it must be (comma, quote, line break).
+// A CSV field, quoted when it must be (comma, quote, line break); a text
+// a spreadsheet would run as a formula (leading = + - @ tab CR) gets a
+// leading single quote.
 std::string CsvField(const std::string& text);
 // A JSON string literal.
 std::string JsonString(const std::string& text);

@@ -2,20 +2,60 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace {
 // A writer of another process holds the lock for one record's save; a
 // long wait means something is wrong, not busy.
 constexpr int kBusyWaitMs = 15000;
+
+// A file name as an SQLite URI path.
+std::string UriPath(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+// Whether a read only connection can read the file as it is.
+bool Readable(sqlite3* handle) {
+  return sqlite3_exec(handle, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr) ==
+         SQLITE_OK;
+}
 }  // namespace
 
 std::unique_ptr<SqliteDb> SqliteDb::Open(const std::string& path, Mode mode, std::string* error) {
   sqlite3* handle = nullptr;
-  const int flags =
-      mode == Mode::Create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE;
+  // Read only for real: SQLite writes nothing to the file.
+  const int flags = mode == Mode::Create     ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE
+                    : mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY
+                                             : SQLITE_OPEN_READWRITE;
   if (sqlite3_open_v2(path.c_str(), &handle, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     *error = "cannot open " + path + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
     sqlite3_close(handle);
     return nullptr;
+  }
+  if (mode == Mode::ReadOnly && !Readable(handle)) {
+    // Another user's file in a folder this user cannot write: with no
+    // write-ahead log index beside it (no program has it open to write),
+    // none can be made; the file is then read as it stands.
+    sqlite3_close(handle);
+    handle = nullptr;
+    if (sqlite3_open_v2((UriPath(path) + "?immutable=1").c_str(), &handle,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK ||
+        !Readable(handle)) {
+      *error = "cannot read " + path + ": " + (handle ? sqlite3_errmsg(handle) : "out of memory");
+      sqlite3_close(handle);
+      return nullptr;
+    }
   }
   std::unique_ptr<SqliteDb> db(new SqliteDb(handle));
   sqlite3_busy_timeout(handle, kBusyWaitMs);
@@ -34,6 +74,8 @@ std::unique_ptr<SqliteDb> SqliteDb::Open(const std::string& path, Mode mode, std
   }
   return db;
 }
+
+void SqliteDb::SetBusyWaitMs(int ms) { sqlite3_busy_timeout(db_, ms); }
 
 SqliteDb::~SqliteDb() {
   for (auto& entry : statements_) sqlite3_finalize(entry.second);

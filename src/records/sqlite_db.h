@@ -24,6 +24,8 @@ class SqliteDb : public SqlDb {
             int64_t* changed = nullptr) override;
   bool BeginExclusive() override { return Exec("BEGIN IMMEDIATE", {}); }
   bool IsServer() const override { return false; }
+  // How long a statement waits for another process's lock before it fails.
+  void SetBusyWaitMs(int ms);
   const std::string& Error() const override { return error_; }
 
  private:

@@ -151,6 +151,27 @@ TEST_F(RecordQueriesTest, ExportsQuoteAndEscapeWhatTheTextsHold) {
   EXPECT_EQ(JsonString(std::string("\x01\t", 2)), "\"\\u0001\\t\"");
 }
 
+TEST(RecordExportTest, CsvFieldsASpreadsheetWouldRunAreText) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+      {"+1+2", "'+1+2"},
+      {"-2+3", "'-2+3"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"\t=1", "'\t=1"},
+      {"\r=1", "\"'\r=1\""},
+      {"=1,2", "\"'=1,2\""},
+      {"-1", "-1"},  // a number stays a number
+      {"-", "'-"},
+      {"DN-2010", "DN-2010"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CsvField(c.in), c.out) << c.in;
+}
+
 TEST(RecordTimeTest, UtcTextsOfKnownMoments) {
   struct Case {
     int64_t ms;

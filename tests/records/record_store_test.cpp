@@ -3,6 +3,9 @@
 #include "records/record_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "record_samples.h"
 #include "records/record_queries.h"
@@ -212,6 +215,43 @@ TEST(RecordStoreTest, ValuesAreBoundNeverPartOfTheStatement) {
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->PartNumber, hostile);
   EXPECT_EQ(Count(*db, "runs"), 1);
+}
+
+// Another user's file, which this user may read but not write (the file and
+// its folder): read only means nothing is written, not even the
+// write-ahead log's index. As root the reader runs as nobody.
+TEST(RecordStoreTest, AnotherUsersFileOpensReadOnly) {
+  TempDir dir;
+  const std::string folder = dir.File("theirs");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  const std::string path = folder + "/records.sqlite3";
+  {
+    auto db = OpenMigrated(path);
+    RecordStore store(*db);
+    ASSERT_TRUE(store.Save(SampleRun("a1", "2026-12-14T08:00:00.000Z", verdict::kPassed, 5)));
+  }
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(10);
+    std::string error;
+    auto db = SqliteDb::Open(path, SqliteDb::Mode::ReadOnly, &error);
+    if (!db) _exit(11);
+    std::vector<SummaryRow> rows;
+    if (!Summary(*db, {}, &rows, &error) || rows.size() != 1 || rows[0].Runs != 1) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      _exit(12);
+    }
+    if (db->Exec("DELETE FROM runs", {})) _exit(13);  // refused, not merely unused
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  chmod(folder.c_str(), 0755);  // so the folder can be removed
 }
 
 }  // namespace

@@ -396,6 +396,24 @@ TEST_F(RecordsServerTest, ClosingCancelsTheStatementUnderWay) {
   EXPECT_TRUE(logged.empty()) << logged.front();
 }
 
+// libpq quotes a connection string it cannot read, password and all: a
+// postgresql:// address whose password holds a bare "%" is one.
+TEST(RecordServerConnectionTest, UnreadableStringIsReportedWithoutItsText) {
+  const std::string strings[] = {
+      "postgresql://station:pa%ss@127.0.0.1:1/records",
+      "postgresql://station:pa%ss@/records?host=/tmp/none",
+      "host=/tmp/none user=station password=pa%ss dbname=records port=1",
+      "host=/tmp/none user=station password='pa%ss dbname=records",
+  };
+  for (const std::string& text : strings) {
+    std::string error;
+    EXPECT_FALSE(PgDb::Connect(text, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(error.find("pa%"), std::string::npos) << error;
+    EXPECT_EQ(RedactedConnectionString(text).find("pa%"), std::string::npos);
+  }
+}
+
 TEST(RecordServerConnectionTest, PasswordNeverShown) {
   const std::string secret = "host=/tmp/none dbname=line user=station password=s3cret port=5433";
   const std::string shown = RedactedConnectionString(secret);

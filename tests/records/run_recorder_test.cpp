@@ -2,6 +2,12 @@
 // is in the file before the operator sees the verdict, holds what the run
 // showed, and keeping records changes no tick of the run.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "recorded_station.h"
 #include "records/record_store.h"
@@ -120,6 +126,65 @@ TEST(RunRecorderTest, UnwritableFileIsReportedAndTheBoardStillPasses) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_NE(errors[0].find("cannot"), std::string::npos) << errors[0];
   other->Rollback();
+}
+
+// Waits (sleeping) until the queue is empty; the limit only keeps a broken
+// queue from hanging the suite.
+bool WaitUntilSaved(const SaveQueue& queue) {
+  for (int i = 0; i < 1200 && queue.Waiting() > 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return queue.Waiting() == 0;
+}
+
+TEST(RunRecorderTest, RecordTheLockedFileRefusedIsSavedOnceTheLockGoes) {
+  TempDir files;
+  const std::string path = files.File("records.sqlite3");
+  RecordedStation x(path);
+  ASSERT_TRUE(x.records) << x.error;
+  std::string error;
+  auto other = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+  ASSERT_TRUE(other && other->BeginExclusive());
+  ASSERT_GT(x.RunRetest(), 0);
+  EXPECT_EQ(x.view.PassedShown, 1);
+  EXPECT_EQ(x.records->Waiting().Waiting(), 1u) << "kept, not dropped";
+  other->Rollback();
+  ASSERT_TRUE(WaitUntilSaved(x.records->Waiting()));
+  const auto records = RecordsInFile(path);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Verdict, verdict::kPassed);
+  EXPECT_EQ(records[0].SerialWritten, 124);
+}
+
+// A file size limit (ulimit -f) at the save: the write fails with EFBIG
+// instead of SIGXFSZ killing the station, the board still passes, and the
+// record is saved once the file may grow again (as when disk space returns).
+TEST(RunRecorderTest, FileSizeLimitNeitherKillsTheStationNorLosesTheRecord) {
+  TempDir files;
+  const std::string path = files.File("records.sqlite3");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    RecordedStation x(path);
+    if (!x.records) _exit(10);
+    struct stat wal {};
+    if (stat((path + "-wal").c_str(), &wal) != 0) _exit(11);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(wal.st_size);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(12);
+    if (x.RunRetest() <= 0 || x.view.PassedShown != 1) _exit(13);
+    if (x.records->Waiting().Waiting() != 1) _exit(14);
+    limit.rlim_cur = unlimited;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(15);
+    if (!WaitUntilSaved(x.records->Waiting())) _exit(16);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(RecordsInFile(path).size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "recording/save_queue.h"
+
+#include <chrono>
+
+#include "records/record_schema.h"
+#include "records/record_store.h"
+#include "records/sqlite_db.h"
+
+SaveQueue::SaveQueue(std::string path, int retryMs)
+    : path_(std::move(path)), retryMs_(retryMs), thread_([this] { Run(); }) {}
+
+SaveQueue::~SaveQueue() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void SaveQueue::Add(const RunRecord& record) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.push_back(record);
+  }
+  wake_.notify_all();
+}
+
+void SaveQueue::SetOnSaved(std::function<void(const RunRecord&)> onSaved) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  onSaved_ = std::move(onSaved);
+}
+
+size_t SaveQueue::Waiting() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_.size();
+}
+
+std::string SaveQueue::LastError() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return lastError_;
+}
+
+bool SaveQueue::SaveWaiting() {
+  std::vector<RunRecord> batch;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    batch = waiting_;
+  }
+  if (batch.empty()) return true;
+  std::string error;
+  auto db = SqliteDb::Open(path_, SqliteDb::Mode::Create, &error);
+  if (db && MigrateRecords(*db, &error)) {
+    RecordStore store(*db);
+    size_t saved = 0;
+    for (; saved < batch.size(); ++saved) {
+      if (!store.Save(batch[saved])) {
+        error = store.Error();
+        break;
+      }
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (onSaved_) onSaved_(batch[saved]);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(saved));
+    if (saved == batch.size()) error.clear();
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  lastError_ = error;
+  return waiting_.empty();
+}
+
+void SaveQueue::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (!stop_) {
+    wake_.wait_for(lock, std::chrono::milliseconds(retryMs_));
+    if (stop_ || waiting_.empty()) continue;
+    lock.unlock();
+    SaveWaiting();
+    lock.lock();
+  }
+  lock.unlock();
+  SaveWaiting();  // the station is closing: the last chance for these
+}

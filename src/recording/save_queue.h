@@ -1,0 +1,48 @@
+// Records the station's file would not take (another program holding its
+// lock, a full disk, a file size limit): kept in memory and saved again
+// on a thread of its own until the file takes them, so the window never
+// waits on the file and no record is dropped while the station runs.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "records/run_record.h"
+
+class SaveQueue {
+ public:
+  // path: the station's record file (the queue opens its own connection).
+  SaveQueue(std::string path, int retryMs = 1000);
+  // One last try for what still waits, then the thread ends.
+  ~SaveQueue();
+  SaveQueue(const SaveQueue&) = delete;
+  SaveQueue& operator=(const SaveQueue&) = delete;
+
+  void Add(const RunRecord& record);
+  // Records waiting for the file.
+  size_t Waiting() const;
+  // The latest reason the file did not take them (empty once it did).
+  std::string LastError() const;
+
+  // After a waiting record was saved, called on the queue's thread; empty
+  // stops the calls (before what it calls is gone).
+  void SetOnSaved(std::function<void(const RunRecord&)> onSaved);
+
+ private:
+  void Run();
+  bool SaveWaiting();  // true when nothing waits any more
+
+  const std::string path_;
+  const int retryMs_;
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::vector<RunRecord> waiting_;
+  std::string lastError_;
+  std::function<void(const RunRecord&)> onSaved_;
+  bool stop_ = false;
+  std::thread thread_;
+};
