@@ -13,6 +13,17 @@ const char* const kLineFilter =
     " day >= $1 AND day <= $2 AND ($3 = '' OR part_number = $3) AND ($4 = '' OR station = $4)"
     " AND ($5 = '' OR operator_account = $5)"
     " AND ($6 = '1' OR COALESCE(board_backend, '') <> 'simulated') ";
+// Records of a schema without the operator and the board's backend: none
+// has an operator, none was on a simulated board.
+const char* const kOlderFilter =
+    " day >= $1 AND day <= $2 AND ($3 = '' OR part_number = $3) AND ($4 = '' OR station = $4)"
+    " AND $5 = '' AND $6 <> '' ";
+
+bool HasOperators(SqlDb& db) {
+  return db.Exec("SELECT operator_account, board_backend FROM runs WHERE 1 = 0", {});
+}
+
+std::string Where(SqlDb& db) { return HasOperators(db) ? kLineFilter : kOlderFilter; }
 
 std::vector<SqlParam> Params(const LineFilter& f) {
   return {f.FromDay.empty() ? "0000-00-00" : f.FromDay,
@@ -51,6 +62,7 @@ bool LineYield(SqlDb& db, const LineFilter& filter, std::vector<LineYieldRow>* r
                std::string* error) {
   // Each board's runs in order (k), their number (n), then per board
   // whether run 1, run 1 or 2, and the last run passed.
+  const std::string where = Where(db);
   const std::string board = "COALESCE(CAST(serial_no AS TEXT), 'run ' || id)";
   const std::string sql =
       "WITH r AS (SELECT " + board +
@@ -62,7 +74,7 @@ bool LineYield(SqlDb& db, const LineFilter& filter, std::vector<LineYieldRow>* r
       board +
       ") AS n"
       " FROM runs WHERE verdict <> 'abandoned' AND" +
-      kLineFilter +
+      where +
       "),"
       " b AS (SELECT board, MAX(n) AS n,"
       " MAX(CASE WHEN k = 1 THEN first_test ELSE 0 END) AS first,"
@@ -102,7 +114,7 @@ bool LinePCharts(SqlDb& db, const LineFilter& filter, std::vector<PChart>* chart
           "SELECT part_number, day, SUM(first_test),"
           " SUM(CASE WHEN first_test = 1 AND verdict = 'failed' THEN 1 ELSE 0 END)"
           " FROM runs WHERE") +
-      kLineFilter + "GROUP BY part_number, day HAVING SUM(first_test) > 0";
+      Where(db) + "GROUP BY part_number, day HAVING SUM(first_test) > 0";
   std::map<std::string, PChart> byPart;  // ordered by variant, then day below
   const bool ok = db.Exec(sql, Params(filter), [&byPart](const SqlRow& row) {
     PChart& chart = byPart[row[0].value_or("")];
@@ -127,13 +139,17 @@ bool LinePCharts(SqlDb& db, const LineFilter& filter, std::vector<PChart>* chart
 bool LineSideBySide(SqlDb& db, const LineFilter& filter, LineGroup group,
                     std::vector<LineGroupRow>* rows, std::string* error) {
   // The column is one of two fixed names, never text from outside.
-  const std::string column = group == LineGroup::Station ? "station" : "operator_account";
+  const bool operators = HasOperators(db);
+  const std::string where = operators ? kLineFilter : kOlderFilter;
+  const std::string column = group == LineGroup::Station ? "station"
+                             : operators                 ? "operator_account"
+                                                         : "''";
   std::map<std::string, LineGroupRow> byName;
   bool ok = db.Exec("SELECT " + column +
                         ", COUNT(*), SUM(first_test),"
                         " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
                         " FROM runs WHERE" +
-                        kLineFilter + "GROUP BY " + column,
+                        where + "GROUP BY " + column,
                     Params(filter), [&byName](const SqlRow& row) {
                       LineGroupRow& g = byName[row[0].value_or("")];
                       g.Name = row[0].value_or("");
@@ -143,7 +159,7 @@ bool LineSideBySide(SqlDb& db, const LineFilter& filter, LineGroup group,
                     });
   std::map<std::string, ValueCounts> times;
   ok = ok && db.Exec("SELECT " + column + ", " + RunMs(db) +
-                         " AS ms, COUNT(*) FROM runs WHERE verdict = 'passed' AND" + kLineFilter +
+                         " AS ms, COUNT(*) FROM runs WHERE verdict = 'passed' AND" + where +
                          "GROUP BY " + column + ", ms",
                      Params(filter), [&times](const SqlRow& row) {
                        times[row[0].value_or("")].push_back({Number(row[1]), Number(row[2])});
@@ -166,7 +182,7 @@ bool LineRowTimes(SqlDb& db, const LineFilter& filter, std::vector<LineRowTime>*
       std::string(
           "SELECT part_number, title, duration_ms, COUNT(*) FROM run_stages"
           " JOIN runs ON runs.id = run_stages.run_id WHERE verdict = 'passed' AND") +
-      kLineFilter + "GROUP BY part_number, title, duration_ms";
+      Where(db) + "GROUP BY part_number, title, duration_ms";
   std::map<std::pair<std::string, std::string>, ValueCounts> times;
   const bool ok = db.Exec(sql, Params(filter), [&times](const SqlRow& row) {
     times[{row[0].value_or(""), row[1].value_or("")}].push_back({Number(row[2]), Number(row[3])});
