@@ -203,3 +203,16 @@ bool LineRowTimes(SqlDb& db, const LineFilter& filter, std::vector<LineRowTime>*
   });
   return true;
 }
+
+bool ReadOnlySession(SqlDb& db, std::string* error) {
+  if (!db.IsServer() || db.Exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", {}))
+    return true;
+  return Fail(db, "cannot read the records only", error);
+}
+
+bool ReadLineViews(SqlDb& db, const LineFilter& filter, LineViews* views, std::string* error) {
+  return ReadOnlySession(db, error) && LineYield(db, filter, &views->Yield, error) &&
+         LinePCharts(db, filter, &views->Charts, error) &&
+         LineSideBySide(db, filter, LineGroup::Station, &views->Stations, error) &&
+         LineRowTimes(db, filter, &views->Rows, error);
+}

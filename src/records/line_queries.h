@@ -73,3 +73,16 @@ bool LineSideBySide(SqlDb& db, const LineFilter& filter, LineGroup group,
 // The slowest rows (by median, then 95th percentile) first.
 bool LineRowTimes(SqlDb& db, const LineFilter& filter, std::vector<LineRowTime>* rows,
                   std::string* error);
+
+// A line's view only reads: on a server the session is made read-only, so
+// nothing it runs can write (the station's file is opened read-only).
+bool ReadOnlySession(SqlDb& db, std::string* error);
+
+// Every view of the window at once, from one connection.
+struct LineViews {
+  std::vector<LineYieldRow> Yield;
+  std::vector<PChart> Charts;
+  std::vector<LineGroupRow> Stations;
+  std::vector<LineRowTime> Rows;
+};
+bool ReadLineViews(SqlDb& db, const LineFilter& filter, LineViews* views, std::string* error);

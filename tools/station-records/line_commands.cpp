@@ -155,13 +155,12 @@ int RunLineCommand(SqlDb& db, const LineFilter& filter, const std::vector<std::s
     err << "station-records: cannot use \"" << (args.empty() ? "" : args[0]) << "\" like this\n";
     return 2;
   }
-  // The line's view only reads: on a server, nothing this session runs can write.
-  if (db.IsServer() && !db.Exec("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", {})) {
-    err << "station-records: " << db.Error() << "\n";
-    return 1;
-  }
   Table table;
   std::string error;
+  if (!ReadOnlySession(db, &error)) {
+    err << "station-records: " << error << "\n";
+    return 1;
+  }
   const std::string& name = args[0];
   const bool ok = name == "yield"      ? YieldTable(db, filter, &table, &error)
                   : name == "pchart"   ? PChartTable(db, filter, &table, &error)
