@@ -193,7 +193,6 @@ bool FillMillionStages(SqlDb& db, benchmark::State& state) {
   if (!db.Query("SELECT COUNT(*) FROM run_stages WHERE run_id = 'bench-1000000'", {}, &rows))
     return false;
   if (*rows[0][0] == "9") return true;
-  std::string titles;
   const char* const kTitles[] = {"Program the USB Interface",
                                  "Start & test the board",
                                  "Reset & selftest the board",
@@ -203,18 +202,16 @@ bool FillMillionStages(SqlDb& db, benchmark::State& state) {
                                  "Manual switch check",
                                  "Set Serial Numner",
                                  "Finishing up"};
-  for (int p = 0; p < 9; ++p) {
-    titles += std::string(p ? " UNION ALL " : "") + "SELECT " + std::to_string(p) +
-              (p ? "" : " AS p") + ", '" + kTitles[p] + "'" + (p ? "" : " AS t");
+  // A row at a time: each statement stays within the server's timeout.
+  bool ok = db.Exec("DELETE FROM run_stages WHERE run_id LIKE 'bench-%'", {});
+  for (int p = 0; ok && p < 9; ++p) {
+    ok = db.Exec(
+        "INSERT INTO run_stages (run_id, position, title, duration_ms)"
+        " SELECT id, p, $2, 200 + p * 50 + (CAST(substr(id, 7) AS INTEGER) * (p + 1)) % 400"
+        " FROM runs, (SELECT CAST($1 AS INTEGER) AS p) AS s WHERE id LIKE 'bench-%'",
+        {std::to_string(p), kTitles[p]});
   }
-  const std::string sql =
-      "INSERT INTO run_stages (run_id, position, title, duration_ms)"
-      " SELECT id, s.p, s.t, 200 + s.p * 50 + (CAST(substr(id, 7) AS INTEGER) * (s.p + 1)) % 400"
-      " FROM runs CROSS JOIN (" +
-      titles + ") AS s WHERE id LIKE 'bench-%'";
-  const bool ok = db.Exec("DELETE FROM run_stages WHERE run_id LIKE 'bench-%'", {}) &&
-                  db.Exec(sql, {}) &&
-                  db.Exec(db.IsServer() ? "VACUUM ANALYZE run_stages" : "ANALYZE", {});
+  ok = ok && db.Exec(db.IsServer() ? "VACUUM ANALYZE run_stages" : "ANALYZE", {});
   if (!ok) state.SkipWithError(db.Error().c_str());
   return ok;
 }

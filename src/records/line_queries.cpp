@@ -6,33 +6,46 @@
 #include <tuple>
 
 namespace {
-// The filter's values are bound: $1 and $2 the days (a range on the indexed
-// day column, open ends bound as days before and after any record), $3
-// variant, $4 station, $5 operator, $6 "1" to take simulated boards too.
-const char* const kLineFilter =
-    " day >= $1 AND day <= $2 AND ($3 = '' OR part_number = $3) AND ($4 = '' OR station = $4)"
-    " AND ($5 = '' OR operator_account = $5)"
-    " AND ($6 = '1' OR COALESCE(board_backend, '') <> 'simulated') ";
-// Records of a schema without the operator and the board's backend: none
-// has an operator, none was on a simulated board.
-const char* const kOlderFilter =
-    " day >= $1 AND day <= $2 AND ($3 = '' OR part_number = $3) AND ($4 = '' OR station = $4)"
-    " AND $5 = '' AND $6 <> '' ";
+// The filter as SQL over the runs named by prefix ("" or "f."): only the
+// conditions the filter sets, every value bound ($1, $2, ... in order of
+// use), never pasted in. The days are a range on the indexed day column; a
+// view over every day reads the table straight through instead.
+class Where {
+ public:
+  Where(SqlDb& db, const LineFilter& f) : filter_(f) {
+    operators_ = db.Exec("SELECT operator_account, board_backend FROM runs WHERE 1 = 0", {});
+  }
+  // Records of a schema without the operator and the board's backend: none
+  // has an operator, none was on a simulated board.
+  bool Operators() const { return operators_; }
 
-bool HasOperators(SqlDb& db) {
-  return db.Exec("SELECT operator_account, board_backend FROM runs WHERE 1 = 0", {});
-}
+  std::string Sql(const std::string& prefix = "") {
+    std::string sql = " 1 = 1";
+    auto bind = [&](const std::string& column, const char* op, const std::string& value) {
+      params_.push_back(value);
+      sql += " AND " + prefix + column + " " + op + " $" + std::to_string(params_.size());
+    };
+    if (!filter_.FromDay.empty()) bind("day", ">=", filter_.FromDay);
+    if (!filter_.ToDay.empty()) bind("day", "<=", filter_.ToDay);
+    if (!filter_.PartNumber.empty()) bind("part_number", "=", filter_.PartNumber);
+    if (!filter_.Station.empty()) bind("station", "=", filter_.Station);
+    if (!filter_.Operator.empty()) {
+      if (operators_)
+        bind("operator_account", "=", filter_.Operator);
+      else
+        sql += " AND 1 = 0";
+    }
+    if (operators_ && !filter_.WithSimulated)
+      sql += " AND COALESCE(" + prefix + "board_backend, '') <> 'simulated'";
+    return sql + " ";
+  }
+  const std::vector<SqlParam>& Params() const { return params_; }
 
-std::string Where(SqlDb& db) { return HasOperators(db) ? kLineFilter : kOlderFilter; }
-
-std::vector<SqlParam> Params(const LineFilter& f) {
-  return {f.FromDay.empty() ? "0000-00-00" : f.FromDay,
-          f.ToDay.empty() ? "9999-99-99" : f.ToDay,
-          f.PartNumber,
-          f.Station,
-          f.Operator,
-          f.WithSimulated ? "1" : "0"};
-}
+ private:
+  const LineFilter& filter_;
+  bool operators_ = false;
+  std::vector<SqlParam> params_;
+};
 
 // A run's time from the click to the verdict in ms; both stores read the
 // stored UTC texts as moments.
@@ -60,63 +73,78 @@ double PercentOf(int64_t part, int64_t whole) {
 
 bool LineYield(SqlDb& db, const LineFilter& filter, std::vector<LineYieldRow>* rows,
                std::string* error) {
-  // Each board's runs in order (k), their number (n), then per board
-  // whether run 1, run 1 or 2, and the last run passed.
-  const std::string where = Where(db);
-  const std::string board = "COALESCE(CAST(serial_no AS TEXT), 'run ' || id)";
-  const std::string sql =
-      "WITH r AS (SELECT " + board +
-      " AS board, day, part_number, verdict, first_test,"
-      " ROW_NUMBER() OVER (PARTITION BY " +
-      board +
-      " ORDER BY started_at, id) AS k,"
-      " COUNT(*) OVER (PARTITION BY " +
-      board +
-      ") AS n"
-      " FROM runs WHERE verdict <> 'abandoned' AND" +
-      where +
-      "),"
-      " b AS (SELECT board, MAX(n) AS n,"
-      " MAX(CASE WHEN k = 1 THEN first_test ELSE 0 END) AS first,"
-      " MAX(CASE WHEN k = 1 THEN day END) AS day,"
-      " MAX(CASE WHEN k = 1 THEN part_number END) AS part,"
-      " MAX(CASE WHEN k = 1 AND verdict = 'passed' THEN 1 ELSE 0 END) AS p1,"
-      " MAX(CASE WHEN k <= 2 AND verdict = 'passed' THEN 1 ELSE 0 END) AS p2,"
-      " MAX(CASE WHEN k = n AND verdict = 'passed' THEN 1 ELSE 0 END) AS pf"
-      " FROM r GROUP BY board)"
-      " SELECT day, part, COUNT(*), SUM(n), SUM(p1), SUM(p2), SUM(pf),"
-      " SUM(CASE WHEN n = 1 THEN 1 ELSE 0 END), SUM(CASE WHEN n = 2 THEN 1 ELSE 0 END),"
-      " SUM(CASE WHEN n = 3 THEN 1 ELSE 0 END), SUM(CASE WHEN n > 3 THEN 1 ELSE 0 END)"
-      " FROM b WHERE first = 1 GROUP BY day, part";
-  rows->clear();
-  const bool ok = db.Exec(sql, Params(filter), [rows](const SqlRow& row) {
-    LineYieldRow y{row[0].value_or(""), row[1].value_or("")};
-    y.Boards = Number(row[2]);
-    y.Runs = Number(row[3]);
-    y.FirstPass = Number(row[4]);
-    y.SecondPass = Number(row[5]);
-    y.FinalPass = Number(row[6]);
-    for (size_t i = 0; i < 4; ++i) y.RunsPerBoard[i] = Number(row[7 + i]);
-    rows->push_back(std::move(y));
-  });
+  // Every board's first test: the boards, and the ones that passed it. Most
+  // boards have no other run, so only the retested ones are looked at again.
+  std::map<std::pair<std::string, std::string>, LineYieldRow> byDay;
+  Where first(db, filter);
+  bool ok = db.Exec(
+      "SELECT day, part_number, SUM(first_test),"
+      " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
+      " FROM runs WHERE" +
+          first.Sql() + "GROUP BY day, part_number HAVING SUM(first_test) > 0",
+      first.Params(), [&byDay](const SqlRow& row) {
+        LineYieldRow& y = byDay[{row[0].value_or(""), row[1].value_or("")}];
+        y.Day = row[0].value_or("");
+        y.PartNumber = row[1].value_or("");
+        y.Boards = y.Runs = Number(row[2]);
+        y.FirstPass = Number(row[3]);
+      });
+  // The retested boards: their later runs (each board's second and last run
+  // by start), beside their first test. A run of a board without a number
+  // is never retested.
+  Where later(db, filter);
+  const std::string retests =
+      "SELECT serial_no, COUNT(*) AS n, MIN(started_at) AS second,"
+      " MIN(CASE WHEN verdict = 'passed' THEN started_at END) AS second_pass,"
+      " MAX(started_at) AS last, MAX(CASE WHEN verdict = 'passed' THEN started_at END) AS last_pass"
+      " FROM runs WHERE first_test = 0 AND verdict <> 'abandoned' AND serial_no IS NOT NULL AND" +
+      later.Sql() + "GROUP BY serial_no";
+  ok =
+      ok && db.Exec("WITH re AS (" + retests +
+                        ") SELECT f.day, f.part_number, COUNT(*), SUM(re.n),"
+                        " SUM(CASE WHEN f.verdict = 'passed' THEN 1 ELSE 0 END),"
+                        " SUM(CASE WHEN f.verdict <> 'passed' AND re.second = re.second_pass"
+                        " THEN 1 ELSE 0 END),"
+                        " SUM(CASE WHEN re.last = re.last_pass THEN 1 ELSE 0 END),"
+                        " SUM(CASE WHEN re.n = 1 THEN 1 ELSE 0 END),"
+                        " SUM(CASE WHEN re.n = 2 THEN 1 ELSE 0 END)"
+                        " FROM re JOIN runs AS f ON f.serial_no = re.serial_no AND f.first_test = 1"
+                        " WHERE" +
+                        later.Sql("f.") + "GROUP BY f.day, f.part_number",
+                    later.Params(), [&byDay](const SqlRow& row) {
+                      auto found = byDay.find({row[0].value_or(""), row[1].value_or("")});
+                      if (found == byDay.end()) return;
+                      LineYieldRow& y = found->second;
+                      const int64_t retested = Number(row[2]);
+                      y.Runs += Number(row[3]);
+                      // Boards never retested end as their first test ended.
+                      y.FinalPass = y.FirstPass - Number(row[4]) + Number(row[6]);
+                      y.SecondPass = y.FirstPass + Number(row[5]);
+                      y.RunsPerBoard = {y.Boards - retested, Number(row[7]), Number(row[8]),
+                                        retested - Number(row[7]) - Number(row[8])};
+                    });
   if (!ok) return Fail(db, "cannot work out the yield", error);
-  // Ordered here, not by the database's collation: both stores agree.
-  std::sort(rows->begin(), rows->end(), [](const LineYieldRow& a, const LineYieldRow& b) {
-    return std::tie(a.Day, a.PartNumber) < std::tie(b.Day, b.PartNumber);
-  });
+  rows->clear();
+  for (auto& [key, y] : byDay) {
+    if (y.RunsPerBoard == std::array<int64_t, 4>{}) {  // no board retested
+      y.SecondPass = y.FinalPass = y.FirstPass;
+      y.RunsPerBoard[0] = y.Boards;
+    }
+    rows->push_back(y);  // ordered here, not by a collation: both stores agree
+  }
   return true;
 }
 
 bool LinePCharts(SqlDb& db, const LineFilter& filter, std::vector<PChart>* charts,
                  std::string* error) {
+  Where where(db, filter);
   const std::string sql =
-      std::string(
-          "SELECT part_number, day, SUM(first_test),"
-          " SUM(CASE WHEN first_test = 1 AND verdict = 'failed' THEN 1 ELSE 0 END)"
-          " FROM runs WHERE") +
-      Where(db) + "GROUP BY part_number, day HAVING SUM(first_test) > 0";
+      "SELECT part_number, day, SUM(first_test),"
+      " SUM(CASE WHEN first_test = 1 AND verdict = 'failed' THEN 1 ELSE 0 END)"
+      " FROM runs WHERE" +
+      where.Sql() + "GROUP BY part_number, day HAVING SUM(first_test) > 0";
   std::map<std::string, PChart> byPart;  // ordered by variant, then day below
-  const bool ok = db.Exec(sql, Params(filter), [&byPart](const SqlRow& row) {
+  const bool ok = db.Exec(sql, where.Params(), [&byPart](const SqlRow& row) {
     PChart& chart = byPart[row[0].value_or("")];
     chart.PartNumber = row[0].value_or("");
     PChartPoint point;
@@ -138,32 +166,29 @@ bool LinePCharts(SqlDb& db, const LineFilter& filter, std::vector<PChart>* chart
 
 bool LineSideBySide(SqlDb& db, const LineFilter& filter, LineGroup group,
                     std::vector<LineGroupRow>* rows, std::string* error) {
+  Where where(db, filter);
   // The column is one of two fixed names, never text from outside.
-  const bool operators = HasOperators(db);
-  const std::string where = operators ? kLineFilter : kOlderFilter;
   const std::string column = group == LineGroup::Station ? "station"
-                             : operators                 ? "operator_account"
+                             : where.Operators()         ? "operator_account"
                                                          : "''";
+  // One pass: the counts, and the times of the runs that passed.
   std::map<std::string, LineGroupRow> byName;
-  bool ok = db.Exec("SELECT " + column +
-                        ", COUNT(*), SUM(first_test),"
-                        " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
-                        " FROM runs WHERE" +
-                        where + "GROUP BY " + column,
-                    Params(filter), [&byName](const SqlRow& row) {
-                      LineGroupRow& g = byName[row[0].value_or("")];
-                      g.Name = row[0].value_or("");
-                      g.Runs = Number(row[1]);
-                      g.FirstTests = Number(row[2]);
-                      g.FirstPasses = Number(row[3]);
-                    });
   std::map<std::string, ValueCounts> times;
-  ok = ok && db.Exec("SELECT " + column + ", " + RunMs(db) +
-                         " AS ms, COUNT(*) FROM runs WHERE verdict = 'passed' AND" + where +
-                         "GROUP BY " + column + ", ms",
-                     Params(filter), [&times](const SqlRow& row) {
-                       times[row[0].value_or("")].push_back({Number(row[1]), Number(row[2])});
-                     });
+  const bool ok =
+      db.Exec("SELECT " + column + ", CASE WHEN verdict = 'passed' THEN " + RunMs(db) +
+                  " END AS ms, COUNT(*), SUM(first_test),"
+                  " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
+                  " FROM runs WHERE" +
+                  where.Sql() + "GROUP BY " + column + ", ms",
+              where.Params(), [&byName, &times](const SqlRow& row) {
+                const std::string name = row[0].value_or("");
+                LineGroupRow& g = byName[name];
+                g.Name = name;
+                g.Runs += Number(row[2]);
+                g.FirstTests += Number(row[3]);
+                g.FirstPasses += Number(row[4]);
+                if (row[1]) times[name].push_back({Number(row[1]), Number(row[2])});
+              });
   if (!ok) return Fail(db, "cannot compare the runs", error);
   rows->clear();
   for (auto& [name, g] : byName) {
@@ -178,13 +203,13 @@ bool LineSideBySide(SqlDb& db, const LineFilter& filter, LineGroup group,
 
 bool LineRowTimes(SqlDb& db, const LineFilter& filter, std::vector<LineRowTime>* rows,
                   std::string* error) {
+  Where where(db, filter);
   const std::string sql =
-      std::string(
-          "SELECT part_number, title, duration_ms, COUNT(*) FROM run_stages"
-          " JOIN runs ON runs.id = run_stages.run_id WHERE verdict = 'passed' AND") +
-      Where(db) + "GROUP BY part_number, title, duration_ms";
+      "SELECT part_number, title, duration_ms, COUNT(*) FROM run_stages"
+      " JOIN runs ON runs.id = run_stages.run_id WHERE verdict = 'passed' AND" +
+      where.Sql() + "GROUP BY part_number, title, duration_ms";
   std::map<std::pair<std::string, std::string>, ValueCounts> times;
-  const bool ok = db.Exec(sql, Params(filter), [&times](const SqlRow& row) {
+  const bool ok = db.Exec(sql, where.Params(), [&times](const SqlRow& row) {
     times[{row[0].value_or(""), row[1].value_or("")}].push_back({Number(row[2]), Number(row[3])});
   });
   if (!ok) return Fail(db, "cannot time the rows", error);
