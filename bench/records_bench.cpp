@@ -146,13 +146,13 @@ bool FillMillion(SqlDb& db, benchmark::State& state) {
   return ok;
 }
 
-void Views(SqlDb& db, benchmark::State& state, bool summary) {
+void Views(SqlDb& db, benchmark::State& state, bool summary, const RecordFilter& filter = {}) {
   if (!FillMillion(db, state)) return;
   std::string error;
   for (auto _ : state) {
     std::vector<SummaryRow> s;
     std::vector<ParetoRow> p;
-    const bool ok = summary ? Summary(db, {}, &s, &error) : Pareto(db, {}, &p, &error);
+    const bool ok = summary ? Summary(db, filter, &s, &error) : Pareto(db, filter, &p, &error);
     if (!ok) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(s.size() + p.size());
   }
@@ -166,6 +166,19 @@ void BM_SummaryOfAMillionInStationFile(benchmark::State& state) {
   if (auto db = MillionFile(state)) Views(*db, state, true);
 }
 BENCHMARK(BM_SummaryOfAMillionInStationFile)->Unit(benchmark::kMillisecond);
+
+// One day (--from and --to the same day) out of the year: about 2,700 runs.
+const RecordFilter kOneDay = {"", "2026-06-15", "2026-06-15"};
+
+void BM_OneDaySummaryOfAMillionInStationFile(benchmark::State& state) {
+  if (auto db = MillionFile(state)) Views(*db, state, true, kOneDay);
+}
+BENCHMARK(BM_OneDaySummaryOfAMillionInStationFile)->Unit(benchmark::kMillisecond);
+
+void BM_OneDaySummaryOfAMillionOnServer(benchmark::State& state) {
+  if (auto db = OpenServer(state)) Views(*db, state, true, kOneDay);
+}
+BENCHMARK(BM_OneDaySummaryOfAMillionOnServer)->Unit(benchmark::kMillisecond);
 
 void BM_ParetoOfAMillionInStationFile(benchmark::State& state) {
   if (auto db = MillionFile(state)) Views(*db, state, false);

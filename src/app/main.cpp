@@ -20,6 +20,7 @@
 #include "gui/board_sim_panel.h"
 #include "gui/main_form.h"
 #include "gui/qt_text.h"
+#include "gui/records_status_line.h"
 #include "gui/station_windows.h"
 #include "sequence/startup.h"
 #include "sim/sim_world.h"
@@ -57,6 +58,11 @@ int main(int argc, char** argv) {
   std::unique_ptr<RunRecords> records = StartRunRecords(station, line, [](const std::string& text) {
     std::fprintf(stderr, "station: %s\n", text.c_str());
   });
+  if (records) {
+    // Owned by the main window; its timer stops with the event loop, before
+    // the records go.
+    new RecordsStatusLine(&windows.MainForm(), [&records] { return records->StatusText(); });
+  }
 #ifdef STATION_RECORDS_WINDOW
   std::unique_ptr<TRecordsForm> recordsForm;
   if (records) {

@@ -3,12 +3,20 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "recording/records_status.h"
 #include "recording/station_records.h"
 #include "records/forwarder.h"
 #include "records/record_paths.h"
 
 RunRecords::RunRecords() = default;
 RunRecords::~RunRecords() = default;
+
+std::string RunRecords::StatusText() {
+  RecordForwarder::Status server;
+  if (Forwarder) server = Forwarder->CurrentStatus();
+  return RecordsStatusText(Local->Waiting().Waiting(), Local->Waiting().LastError(),
+                           Forwarder ? &server : nullptr);
+}
 
 std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine& line,
                                             const std::function<void(const std::string&)>& log) {

@@ -19,6 +19,8 @@ struct RunRecords {
   ~RunRecords();  // the forwarder stops; what it has not sent waits in the file
   std::unique_ptr<StationRecords> Local;
   std::unique_ptr<RecordForwarder> Forwarder;
+  // The window's line about the records (empty while all is well).
+  std::string StatusText();
 };
 
 // Null when this build keeps no records or the file cannot be opened.

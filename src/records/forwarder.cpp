@@ -80,6 +80,9 @@ struct RecordForwarder::State {
   std::unique_ptr<SqliteDb> local;
   std::unique_ptr<PgDb> server;
   std::string lastProblem;
+  Status status;  // under mutex
+  // Counts what waits, for the window; problem: plain words or empty.
+  void UpdateStatus(const std::string& problem);
 };
 
 RecordForwarder::RecordForwarder(Settings settings, LogFn log)
@@ -117,6 +120,25 @@ void RecordForwarder::Nudge() {
   state_->wake.notify_all();
 }
 
+RecordForwarder::Status RecordForwarder::CurrentStatus() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->status;
+}
+
+void RecordForwarder::State::UpdateStatus(const std::string& problem) {
+  int64_t waiting = -1, setAside = 0;
+  if (local) {
+    RecordStore store(*local);
+    if (!store.CountUnsent(settings.ProgramVersion, &waiting, &setAside)) waiting = -1;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  if (waiting >= 0) {
+    status.Waiting = waiting;
+    status.SetAside = setAside;
+  }
+  status.Problem = problem;
+}
+
 int RecordForwarder::Forwarded() const {
   std::lock_guard<std::mutex> lock(state_->mutex);
   return state_->forwarded;
@@ -136,6 +158,7 @@ bool RecordForwarder::State::Pass() {
     if (!local || !MigrateRecords(*local, &error)) {
       local.reset();
       Report("records: cannot read the station's records: " + error);
+      UpdateStatus("the station's record file cannot be read");
       return false;
     }
   }
@@ -147,8 +170,9 @@ bool RecordForwarder::State::Pass() {
   if (!server) {
     auto connected = PgDb::Connect(settings.ConnectionString, &error);
     if (!connected || !CheckServerSchema(*connected, &error)) {
-      Report("records: server " + RedactedConnectionString(settings.ConnectionString) +
-             " not reachable, records wait on the station: " + error);
+      Report("records: server " + RedactedConnectionString(settings.ConnectionString) + ": " +
+             PlainConnectProblem(error) + ", records wait on the station (" + error + ")");
+      UpdateStatus(PlainConnectProblem(error));
       return false;
     }
     std::lock_guard<std::mutex> lock(mutex);
@@ -170,12 +194,15 @@ bool RecordForwarder::State::Pass() {
     if (sent < 0) {
       if (Stopping()) return true;  // a cancelled statement, not a problem
       Report("records: forwarding stopped, will retry: " + error);
+      UpdateStatus(server->Healthy() ? "the server did not take a record, tried again later"
+                                     : "connection to the server lost");
       std::lock_guard<std::mutex> lock(mutex);
       active = nullptr;
       server.reset();  // a broken connection is made anew
       return false;
     }
     Report({});
+    UpdateStatus({});
     {
       std::lock_guard<std::mutex> lock(mutex);
       forwarded += sent;

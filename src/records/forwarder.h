@@ -4,6 +4,7 @@
 // the server keeps each record once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,15 @@ class RecordForwarder {
   void Nudge();
   // Records forwarded so far (for the program's own checks).
   int Forwarded() const;
+  // What the window shows: records waiting for the server, records it
+  // refused (set aside), and the last problem in plain words (empty while
+  // forwarding works).
+  struct Status {
+    int64_t Waiting = 0;
+    int64_t SetAside = 0;
+    std::string Problem;
+  };
+  Status CurrentStatus() const;
 
  private:
   struct State;  // shared with the thread, which may outlive the forwarder

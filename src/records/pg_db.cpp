@@ -19,6 +19,7 @@ void PgDb::Cancel() {}
 bool PgDb::Refused() const { return false; }
 std::string RedactedConnectionString(const std::string&) { return {}; }
 bool RecordServerSupported() { return false; }
+std::string PlainConnectProblem(const std::string&) { return "no server support in this build"; }
 
 #else
 
@@ -193,5 +194,31 @@ std::string RedactedConnectionString(const std::string& connectionString) {
 }
 
 bool RecordServerSupported() { return true; }
+
+std::string PlainConnectProblem(const std::string& message) {
+  struct Kind {
+    const char* says;
+    const char* plain;
+  };
+  // libpq's and the server's texts (English, as libpq here reports them).
+  static const Kind kKinds[] = {
+      {"connection string cannot be read", "the server setting cannot be read"},
+      {"password authentication failed", "login refused"},
+      {"no password supplied", "login refused (no password)"},
+      {"authentication failed", "login refused"},
+      {"no pg_hba.conf entry", "login refused"},
+      {"role \"", "login refused (unknown user)"},
+      {"database \"", "login refused (unknown database)"},
+      {"permission denied", "login refused"},
+      {"timeout expired", "no answer from the server"},
+      {"Connection refused", "server not reachable (connection refused)"},
+      {"could not translate host name", "server name unknown"},
+      {"No such file or directory", "server not reachable"},
+      {"schema", "the server needs station-records migrate --server"},
+  };
+  for (const Kind& k : kKinds)
+    if (message.find(k.says) != std::string::npos) return k.plain;
+  return "server not reachable";
+}
 
 #endif

@@ -55,5 +55,9 @@ class PgDb : public SqlDb {
 // port=... dbname=... user=...". Empty when the string cannot be read.
 std::string RedactedConnectionString(const std::string& connectionString);
 
+// A failed connection's message in an operator's words: "login refused",
+// "no answer from the server", "server not reachable", ...
+std::string PlainConnectProblem(const std::string& message);
+
 // Whether this build can reach a record server at all.
 bool RecordServerSupported();

@@ -5,12 +5,26 @@
 #include "records/record_store.h"
 
 namespace {
-// The filter's three values are $1 (part), $2 (from day), $3 (to day).
-const char* const kFilter =
-    "($1 = '' OR part_number = $1) AND ($2 = '' OR day >= $2) AND ($3 = '' OR day <= $3)";
+// The filter's conditions, only those it has, with their values as $1,
+// $2, ...: a plain range on day (no "$n = '' OR ...") is what lets both
+// databases seek to the days in the runs_by_day index instead of reading
+// all of it.
+struct SqlFilter {
+  std::string Where = "1 = 1";
+  std::vector<SqlParam> Params;
+};
 
-std::vector<SqlParam> FilterParams(const RecordFilter& f) {
-  return {f.PartNumber, f.FromDay, f.ToDay};
+SqlFilter FilterOf(const RecordFilter& f) {
+  SqlFilter out;
+  const auto add = [&out](const char* condition, const std::string& value) {
+    if (value.empty()) return;
+    out.Params.push_back(value);
+    out.Where += std::string(" AND ") + condition + " $" + std::to_string(out.Params.size());
+  };
+  add("day >=", f.FromDay);
+  add("day <=", f.ToDay);
+  add("part_number =", f.PartNumber);
+  return out;
 }
 
 int64_t Count(const std::optional<std::string>& text) {
@@ -23,10 +37,10 @@ bool Fail(SqlDb& db, const std::string& what, std::string* error) {
 }
 }  // namespace
 
-bool Summary(SqlDb& db, const RecordFilter& filter, std::vector<SummaryRow>* rows,
-             std::string* error) {
+std::string SummaryStatement(const RecordFilter& filter, std::vector<SqlParam>* params) {
   // first_test is kept over all runs of a board as records are saved, so a
   // board retested today does not count as first tested today.
+  const SqlFilter where = FilterOf(filter);
   const std::string sql =
       std::string(
           "SELECT day, part_number, COUNT(*),"
@@ -34,9 +48,17 @@ bool Summary(SqlDb& db, const RecordFilter& filter, std::vector<SummaryRow>* row
           " SUM(CASE WHEN verdict = 'failed' THEN 1 ELSE 0 END), SUM(first_test),"
           " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
           " FROM runs WHERE ") +
-      kFilter + " GROUP BY day, part_number ORDER BY day, part_number";
+      where.Where + " GROUP BY day, part_number ORDER BY day, part_number";
+  *params = where.Params;
+  return sql;
+}
+
+bool Summary(SqlDb& db, const RecordFilter& filter, std::vector<SummaryRow>* rows,
+             std::string* error) {
+  std::vector<SqlParam> params;
+  const std::string sql = SummaryStatement(filter, &params);
   rows->clear();
-  const bool ok = db.Exec(sql, FilterParams(filter), [rows](const SqlRow& row) {
+  const bool ok = db.Exec(sql, params, [rows](const SqlRow& row) {
     rows->push_back({row[0].value_or(""), row[1].value_or(""), Count(row[2]), Count(row[3]),
                      Count(row[4]), Count(row[5]), Count(row[6])});
   });
@@ -61,12 +83,13 @@ std::vector<SummaryRow> YieldByDay(const std::vector<SummaryRow>& rows,
 
 bool Pareto(SqlDb& db, const RecordFilter& filter, std::vector<ParetoRow>* rows,
             std::string* error) {
+  const SqlFilter where = FilterOf(filter);
   const std::string sql = std::string(
                               "SELECT failure_label, COUNT(*) AS n FROM runs"
                               " WHERE verdict = 'failed' AND ") +
-                          kFilter + " GROUP BY failure_label ORDER BY n DESC, failure_label";
+                          where.Where + " GROUP BY failure_label ORDER BY n DESC, failure_label";
   rows->clear();
-  const bool ok = db.Exec(sql, FilterParams(filter), [rows](const SqlRow& row) {
+  const bool ok = db.Exec(sql, where.Params, [rows](const SqlRow& row) {
     rows->push_back({row[0].value_or(""), Count(row[1])});
   });
   return ok || Fail(db, "cannot count the failures", error);
@@ -95,9 +118,10 @@ bool History(SqlDb& db, int32_t serial, std::vector<RunRecord>* runs, std::strin
 bool ForEachRunId(SqlDb& db, const RecordFilter& filter,
                   const std::function<void(const std::string&)>& onId, std::string* error) {
   std::vector<std::string> ids;
-  const bool ok = db.Exec(
-      std::string("SELECT id FROM runs WHERE ") + kFilter + " ORDER BY started_at, id",
-      FilterParams(filter), [&ids](const SqlRow& row) { ids.push_back(row[0].value_or("")); });
+  const SqlFilter where = FilterOf(filter);
+  const bool ok =
+      db.Exec(std::string("SELECT id FROM runs WHERE ") + where.Where + " ORDER BY started_at, id",
+              where.Params, [&ids](const SqlRow& row) { ids.push_back(row[0].value_or("")); });
   if (!ok) return Fail(db, "cannot list the records", error);
   for (const auto& id : ids) onId(id);
   return true;

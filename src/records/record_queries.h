@@ -43,6 +43,9 @@ struct ParetoRow {
 // no verdict and count only as runs.
 bool Summary(SqlDb& db, const RecordFilter& filter, std::vector<SummaryRow>* rows,
              std::string* error);
+// The summary's statement and its values (what Summary runs; its plan can
+// be looked at).
+std::string SummaryStatement(const RecordFilter& filter, std::vector<SqlParam>* params);
 // The summary's rows of one variant (or of all, for an empty part number)
 // added up per day, oldest day first.
 std::vector<SummaryRow> YieldByDay(const std::vector<SummaryRow>& rows,

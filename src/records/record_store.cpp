@@ -278,3 +278,16 @@ bool RecordStore::RetrySetAside(int64_t* count) {
       {}, {}, count);
   return ok || Fail("cannot retry the records set aside");
 }
+
+bool RecordStore::CountUnsent(const std::string& programVersion, int64_t* waiting,
+                              int64_t* setAside) {
+  const bool ok = db_.Exec(
+      "SELECT COUNT(*), COALESCE(SUM(CASE WHEN set_aside_revision >= revision"
+      " AND set_aside_version = $1 THEN 1 ELSE 0 END), 0)"
+      " FROM runs WHERE revision > forwarded_revision",
+      {programVersion}, [&](const SqlRow& row) {
+        *setAside = std::atoll(TextOf(row[1]).c_str());
+        *waiting = std::atoll(TextOf(row[0]).c_str()) - *setAside;
+      });
+  return ok || Fail("cannot count the records to forward");
+}

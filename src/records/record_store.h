@@ -38,6 +38,8 @@ class RecordStore {
   // this program version sends it no more.
   bool SetAside(const std::string& id, int32_t revision, const std::string& programVersion,
                 const std::string& reason);
+  // How many records wait for the server and how many are set aside.
+  bool CountUnsent(const std::string& programVersion, int64_t* waiting, int64_t* setAside);
   // Every record set aside is sent again at the next forwarding; *count:
   // how many.
   bool RetrySetAside(int64_t* count);

@@ -151,6 +151,27 @@ TEST_F(RecordQueriesTest, ExportsQuoteAndEscapeWhatTheTextsHold) {
   EXPECT_EQ(JsonString(std::string("\x01\t", 2)), "\"\\u0001\\t\"");
 }
 
+// A day range reads only those days of the index, whatever else the filter
+// holds; a condition the database cannot seek by would read all of it.
+TEST_F(RecordQueriesTest, DayFilterSeeksTheDaysInTheIndex) {
+  const RecordFilter filters[] = {
+      {"", "2026-12-14", "2026-12-14"},
+      {"DN-2010", "2026-12-01", "2026-12-31"},
+      {"", "2026-12-14", ""},
+  };
+  for (const RecordFilter& filter : filters) {
+    std::vector<SqlParam> params;
+    const std::string sql = SummaryStatement(filter, &params);
+    std::vector<SqlRow> plan;
+    ASSERT_TRUE(db->Query("EXPLAIN QUERY PLAN " + sql, params, &plan)) << db->Error();
+    std::string text;
+    for (const auto& row : plan) text += row.back().value_or("") + "\n";
+    EXPECT_NE(text.find("SEARCH runs USING COVERING INDEX runs_by_day (day>?"), std::string::npos)
+        << filter.FromDay << "\n"
+        << text;
+  }
+}
+
 TEST(RecordExportTest, CsvFieldsASpreadsheetWouldRunAreText) {
   struct Case {
     const char* in;

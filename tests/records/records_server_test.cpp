@@ -10,6 +10,7 @@
 
 #include <csignal>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "pg_cluster.h"
@@ -412,6 +413,32 @@ TEST(RecordServerConnectionTest, UnreadableStringIsReportedWithoutItsText) {
     EXPECT_EQ(error.find("pa%"), std::string::npos) << error;
     EXPECT_EQ(RedactedConnectionString(text).find("pa%"), std::string::npos);
   }
+}
+
+// The window's line names a login failure as one, not as a server away.
+TEST_F(RecordsServerTest, LoginFailureIsToldAsSuch) {
+  const std::string path = dir.File("records.sqlite3");
+  {
+    auto local = OpenLocal(path);
+    RecordStore store(*local);
+    ASSERT_TRUE(store.Save(SampleRun("w", "2026-12-14T08:00:00.000Z", verdict::kPassed, 5)));
+  }
+  std::vector<std::string> logged;
+  std::mutex logMutex;
+  RecordForwarder forwarder({path, cluster.ConnectionString("nobody_here"), 200, 50, 200, "3.0"},
+                            [&](const std::string& line) {
+                              std::lock_guard<std::mutex> lock(logMutex);
+                              logged.push_back(line);
+                            });
+  for (int i = 0; i < 600 && forwarder.CurrentStatus().Problem.empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto status = forwarder.CurrentStatus();
+  EXPECT_EQ(status.Problem, "login refused (unknown user)");
+  EXPECT_EQ(status.Waiting, 1);
+  std::lock_guard<std::mutex> lock(logMutex);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("login refused"), std::string::npos) << logged[0];
+  EXPECT_EQ(logged[0].find("not reachable"), std::string::npos) << logged[0];
 }
 
 TEST(RecordServerConnectionTest, PasswordNeverShown) {

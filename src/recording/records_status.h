@@ -1,0 +1,14 @@
+// The records' state in one short line for the station's window, in an
+// operator's words: empty while every record is saved and sent.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "records/forwarder.h"
+
+// notInFile: records waiting in memory for the station's file, and why
+// (the file's own message); server: the forwarder's state, or null when
+// the station forwards to no server.
+std::string RecordsStatusText(size_t notInFile, const std::string& fileError,
+                              const RecordForwarder::Status* server);
