@@ -274,6 +274,7 @@ void TLineViewsForm::ShowPChart() {
   auto* dayAxis = Categories(labels);
   chart->addAxis(dayAxis, Qt::AlignBottom);
   auto* percent = PercentAxis(std::min(100.0, std::ceil(top * 110 / 5) * 5 + 5));
+  percent->applyNiceNumbers();
   chart->addAxis(percent, Qt::AlignLeft);
   for (QAbstractSeries* s :
        std::initializer_list<QAbstractSeries*>{upper, lower, centre, fraction, out}) {
@@ -328,6 +329,7 @@ void TLineViewsForm::ShowStations() {
   times->attachAxis(timeNames);
   auto* seconds = new QValueAxis;
   seconds->setRange(0, std::ceil(slowest * 1.1));
+  seconds->applyNiceNumbers();
   seconds->setLabelFormat("%d s");
   timeChart->addAxis(seconds, Qt::AlignLeft);
   times->attachAxis(seconds);
@@ -369,7 +371,8 @@ void TLineViewsForm::ShowRows() {
   series->attachAxis(names);
   auto* seconds = new QValueAxis;
   seconds->setRange(0, std::ceil(slowest * 1.1));
-  seconds->setLabelFormat("%.1f s");
+  seconds->applyNiceNumbers();
+  seconds->setLabelFormat("%d s");
   chart->addAxis(seconds, Qt::AlignBottom);
   series->attachAxis(seconds);
   chart->legend()->setAlignment(Qt::AlignBottom);
