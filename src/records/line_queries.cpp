@@ -179,7 +179,7 @@ bool LineSideBySide(SqlDb& db, const LineFilter& filter, LineGroup group,
                   " END AS ms, COUNT(*), SUM(first_test),"
                   " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
                   " FROM runs WHERE" +
-                  where.Sql() + "GROUP BY " + column + ", ms",
+                  where.Sql() + "GROUP BY " + (column == "''" ? "" : column + ", ") + "ms",
               where.Params(), [&byName, &times](const SqlRow& row) {
                 const std::string name = row[0].value_or("");
                 LineGroupRow& g = byName[name];
