@@ -27,7 +27,7 @@ std::string CsvField(const std::string& field) {
   const bool formula = !field.empty() &&
                        std::string("=+-@\t\r").find(field[0]) != std::string::npos &&
                        !IsInteger(field);
-  const std::string text = formula ? "'" + field : field;
+  std::string text = formula ? "'" + field : field;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);

@@ -41,14 +41,13 @@ std::string SummaryStatement(const RecordFilter& filter, std::vector<SqlParam>* 
   // first_test is kept over all runs of a board as records are saved, so a
   // board retested today does not count as first tested today.
   const SqlFilter where = FilterOf(filter);
-  const std::string sql =
-      std::string(
-          "SELECT day, part_number, COUNT(*),"
-          " SUM(CASE WHEN verdict = 'passed' THEN 1 ELSE 0 END),"
-          " SUM(CASE WHEN verdict = 'failed' THEN 1 ELSE 0 END), SUM(first_test),"
-          " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
-          " FROM runs WHERE ") +
-      where.Where + " GROUP BY day, part_number ORDER BY day, part_number";
+  std::string sql = std::string(
+                        "SELECT day, part_number, COUNT(*),"
+                        " SUM(CASE WHEN verdict = 'passed' THEN 1 ELSE 0 END),"
+                        " SUM(CASE WHEN verdict = 'failed' THEN 1 ELSE 0 END), SUM(first_test),"
+                        " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
+                        " FROM runs WHERE ") +
+                    where.Where + " GROUP BY day, part_number ORDER BY day, part_number";
   *params = where.Params;
   return sql;
 }
