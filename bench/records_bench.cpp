@@ -231,7 +231,7 @@ bool FillMillionStages(SqlDb& db, benchmark::State& state) {
 
 enum class LineView { Yield, PChart, Stations, Operators, Rows };
 
-void LineViews(SqlDb& db, benchmark::State& state, LineView view) {
+void LineViews(SqlDb& db, benchmark::State& state, LineView view, const LineFilter& filter = {}) {
   if (!FillMillionStages(db, state)) return;
   std::string error;
   for (auto _ : state) {
@@ -239,12 +239,13 @@ void LineViews(SqlDb& db, benchmark::State& state, LineView view) {
     std::vector<PChart> charts;
     std::vector<LineGroupRow> groups;
     std::vector<LineRowTime> times;
-    const bool ok =
-        view == LineView::Yield       ? LineYield(db, {}, &yield, &error)
-        : view == LineView::PChart    ? LinePCharts(db, {}, &charts, &error)
-        : view == LineView::Stations  ? LineSideBySide(db, {}, LineGroup::Station, &groups, &error)
-        : view == LineView::Operators ? LineSideBySide(db, {}, LineGroup::Operator, &groups, &error)
-                                      : LineRowTimes(db, {}, &times, &error);
+    const bool ok = view == LineView::Yield    ? LineYield(db, filter, &yield, &error)
+                    : view == LineView::PChart ? LinePCharts(db, filter, &charts, &error)
+                    : view == LineView::Stations
+                        ? LineSideBySide(db, filter, LineGroup::Station, &groups, &error)
+                    : view == LineView::Operators
+                        ? LineSideBySide(db, filter, LineGroup::Operator, &groups, &error)
+                        : LineRowTimes(db, filter, &times, &error);
     if (!ok) state.SkipWithError(error.c_str());
     benchmark::DoNotOptimize(yield.size() + charts.size() + groups.size() + times.size());
   }
@@ -264,4 +265,20 @@ void BM_LineViewOfAMillionOnServer(benchmark::State& state, LineView view) {
   BENCHMARK_CAPTURE(where, rows, LineView::Rows)->Unit(benchmark::kMillisecond)
 LINE_VIEW_BENCHMARKS(BM_LineViewOfAMillionInStationFile);
 LINE_VIEW_BENCHMARKS(BM_LineViewOfAMillionOnServer);
+
+// The views over one month of the million runs: what a line usually asks.
+LineFilter June() {
+  LineFilter f;
+  f.FromDay = "2026-06-01";
+  f.ToDay = "2026-06-30";
+  return f;
+}
+void BM_LineViewOfAMonthInStationFile(benchmark::State& state, LineView view) {
+  if (auto db = MillionFile(state)) LineViews(*db, state, view, June());
+}
+void BM_LineViewOfAMonthOnServer(benchmark::State& state, LineView view) {
+  if (auto db = OpenServer(state)) LineViews(*db, state, view, June());
+}
+LINE_VIEW_BENCHMARKS(BM_LineViewOfAMonthInStationFile);
+LINE_VIEW_BENCHMARKS(BM_LineViewOfAMonthOnServer);
 }  // namespace
