@@ -17,6 +17,12 @@ TEST(LineQueriesServerTest, ServerGivesTheFiguresWorkedOutByHand) {
   ASSERT_TRUE(db && MigrateRecords(*db, &error)) << error;
   ASSERT_NO_FATAL_FAILURE(line_figures::Fill(*db));
   line_figures::CheckAll(*db);
+  // The line's view only reads: after ReadOnlySession the session can write
+  // nothing, even as the tables' owner, and the views still answer.
+  ASSERT_TRUE(ReadOnlySession(*db, &error)) << error;
+  EXPECT_FALSE(db->Exec("UPDATE runs SET revision = revision + 1", {}));
+  EXPECT_NE(db->Error().find("read-only"), std::string::npos) << db->Error();
+  line_figures::CheckYield(*db);
 }
 
 }  // namespace
