@@ -109,9 +109,19 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   Views->addTab(PChartView, "&P-chart");
   auto* stations = new QWidget(this);
   stations->setObjectName("StationsView");
-  auto* side = new QHBoxLayout(stations);
-  side->addWidget(StationYieldChart, 1);
-  side->addWidget(StationTimeChart, 1);
+  SideBySide = new QComboBox(stations);
+  SideBySide->setObjectName("SideBySide");
+  SideBySide->addItems({"Stations", "Operators"});
+  auto* pick = new QHBoxLayout;
+  pick->addWidget(new QLabel("Side by side:", stations));
+  pick->addWidget(SideBySide);
+  pick->addStretch(1);
+  auto* charts = new QHBoxLayout;
+  charts->addWidget(StationYieldChart, 1);
+  charts->addWidget(StationTimeChart, 1);
+  auto* side = new QVBoxLayout(stations);
+  side->addLayout(pick);
+  side->addLayout(charts, 1);
   Views->addTab(stations, "&Stations");
   Views->addTab(RowTimeChart, "&Time per row");
 
@@ -135,6 +145,7 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   connect(Source, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
   connect(WithSimulated, &QCheckBox::toggled, this, [this] { Refresh(); });
   connect(Variant, &QComboBox::currentIndexChanged, this, [this] { ShowAll(); });
+  connect(SideBySide, &QComboBox::currentIndexChanged, this, [this] { ShowStations(); });
   Refresh();
 }
 
@@ -296,10 +307,12 @@ void TLineViewsForm::ShowStations() {
   median->setObjectName("StationMedianSet");
   auto* p95 = new QBarSet("95th percentile (s)");
   p95->setObjectName("StationP95Set");
+  const bool operators = SideBySide->currentIndex() == 1;
   QStringList labels;
   double slowest = 1;
-  for (const auto& s : views_.Stations) {
-    labels << ToQt(s.Name);
+  for (const auto& s : operators ? views_.Operators : views_.Stations) {
+    // Runs recorded without an operator's account share one bar.
+    labels << (s.Name.empty() ? QString("(none)") : ToQt(s.Name));
     yield->append(OneDecimal(std::max(0.0, PercentOf(s.FirstPasses, s.FirstTests))));
     median->append(OneDecimal(std::max<int64_t>(0, s.MedianMs) / 1000.0));
     p95->append(OneDecimal(std::max<int64_t>(0, s.P95Ms) / 1000.0));
@@ -309,7 +322,8 @@ void TLineViewsForm::ShowStations() {
   yields->append(yield);
   yields->setLabelsVisible(true);
   yields->setLabelsFormat("@value");
-  QChart* chart = Cleared(StationYieldChart, "First-pass yield by station");
+  const QString by = operators ? "operator" : "station";
+  QChart* chart = Cleared(StationYieldChart, "First-pass yield by " + by);
   chart->addSeries(yields);
   auto* names = Categories(labels);
   chart->addAxis(names, Qt::AlignBottom);
@@ -322,7 +336,7 @@ void TLineViewsForm::ShowStations() {
   auto* times = new QBarSeries;
   times->append(median);
   times->append(p95);
-  QChart* timeChart = Cleared(StationTimeChart, "Board time by station (runs that passed)");
+  QChart* timeChart = Cleared(StationTimeChart, "Board time by " + by + " (runs that passed)");
   timeChart->addSeries(times);
   auto* timeNames = Categories(labels);
   timeChart->addAxis(timeNames, Qt::AlignBottom);

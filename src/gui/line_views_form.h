@@ -43,6 +43,7 @@ class TLineViewsForm : public QWidget {
   const std::string lineServer_;
   QComboBox* Source = nullptr;
   QComboBox* Variant = nullptr;
+  QComboBox* SideBySide = nullptr;
   QCheckBox* WithSimulated = nullptr;
   QPushButton* RefreshButton = nullptr;
   QLabel* Status = nullptr;

@@ -239,5 +239,6 @@ bool ReadLineViews(SqlDb& db, const LineFilter& filter, LineViews* views, std::s
   return ReadOnlySession(db, error) && LineYield(db, filter, &views->Yield, error) &&
          LinePCharts(db, filter, &views->Charts, error) &&
          LineSideBySide(db, filter, LineGroup::Station, &views->Stations, error) &&
+         LineSideBySide(db, filter, LineGroup::Operator, &views->Operators, error) &&
          LineRowTimes(db, filter, &views->Rows, error);
 }

@@ -83,6 +83,7 @@ struct LineViews {
   std::vector<LineYieldRow> Yield;
   std::vector<PChart> Charts;
   std::vector<LineGroupRow> Stations;
+  std::vector<LineGroupRow> Operators;
   std::vector<LineRowTime> Rows;
 };
 bool ReadLineViews(SqlDb& db, const LineFilter& filter, LineViews* views, std::string* error);

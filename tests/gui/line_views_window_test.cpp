@@ -80,6 +80,12 @@ class LineViewsWindowTest : public QObject {
     QBarSet* median = BarSet(form, "StationTimeChart", "StationMedianSet");
     QVERIFY(median);
     QCOMPARE(median->at(0), 58.0);
+    // Operators side by side: these runs name none, so one bar for all.
+    form.findChild<QComboBox*>("SideBySide")->setCurrentIndex(1);
+    QBarSet* byOperator = BarSet(form, "StationYieldChart", "StationYieldSet");
+    QVERIFY(byOperator);
+    QCOMPARE(byOperator->count(), 1);
+    QCOMPARE(byOperator->at(0), 50.0);
   }
 
   void anAbsentLineServerLeavesTheWindowInUse() {
