@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "records/line_queries.h"
 #include "records/pg_db.h"
 #include "records/record_paths.h"
 #include "records/record_queries.h"
@@ -194,4 +195,90 @@ void BM_ParetoOfAMillionOnServer(benchmark::State& state) {
 }
 BENCHMARK(BM_ParetoOfAMillionOnServer)->Unit(benchmark::kMillisecond);
 
+}  // namespace
+
+// The line's views over the same million runs, each with nine rows whose
+// times vary from run to run (run_stages: nine million rows).
+namespace {
+bool FillMillionStages(SqlDb& db, benchmark::State& state) {
+  if (!FillMillion(db, state)) return false;
+  std::vector<SqlRow> rows;
+  if (!db.Query("SELECT COUNT(*) FROM run_stages WHERE run_id = 'bench-1000000'", {}, &rows))
+    return false;
+  if (*rows[0][0] == "9") return true;
+  const char* const kTitles[] = {"Program the USB Interface",
+                                 "Start & test the board",
+                                 "Reset & selftest the board",
+                                 "Check the link",
+                                 "Check the board",
+                                 "Check the board",
+                                 "Manual switch check",
+                                 "Set Serial Numner",
+                                 "Finishing up"};
+  // A row at a time: each statement stays within the server's timeout.
+  bool ok = db.Exec("DELETE FROM run_stages WHERE run_id LIKE 'bench-%'", {});
+  for (int p = 0; ok && p < 9; ++p) {
+    ok = db.Exec(
+        "INSERT INTO run_stages (run_id, position, title, duration_ms)"
+        " SELECT id, p, $2, 200 + p * 50 + (CAST(substr(id, 7) AS INTEGER) * (p + 1)) % 400"
+        " FROM runs, (SELECT CAST($1 AS INTEGER) AS p) AS s WHERE id LIKE 'bench-%'",
+        {std::to_string(p), kTitles[p]});
+  }
+  ok = ok && db.Exec(db.IsServer() ? "VACUUM ANALYZE run_stages" : "ANALYZE", {});
+  if (!ok) state.SkipWithError(db.Error().c_str());
+  return ok;
+}
+
+enum class LineView { Yield, PChart, Stations, Operators, Rows };
+
+void LineViews(SqlDb& db, benchmark::State& state, LineView view, const LineFilter& filter = {}) {
+  if (!FillMillionStages(db, state)) return;
+  std::string error;
+  for (auto _ : state) {
+    std::vector<LineYieldRow> yield;
+    std::vector<PChart> charts;
+    std::vector<LineGroupRow> groups;
+    std::vector<LineRowTime> times;
+    const bool ok = view == LineView::Yield    ? LineYield(db, filter, &yield, &error)
+                    : view == LineView::PChart ? LinePCharts(db, filter, &charts, &error)
+                    : view == LineView::Stations
+                        ? LineSideBySide(db, filter, LineGroup::Station, &groups, &error)
+                    : view == LineView::Operators
+                        ? LineSideBySide(db, filter, LineGroup::Operator, &groups, &error)
+                        : LineRowTimes(db, filter, &times, &error);
+    if (!ok) state.SkipWithError(error.c_str());
+    benchmark::DoNotOptimize(yield.size() + charts.size() + groups.size() + times.size());
+  }
+}
+
+void BM_LineViewOfAMillionInStationFile(benchmark::State& state, LineView view) {
+  if (auto db = MillionFile(state)) LineViews(*db, state, view);
+}
+void BM_LineViewOfAMillionOnServer(benchmark::State& state, LineView view) {
+  if (auto db = OpenServer(state)) LineViews(*db, state, view);
+}
+#define LINE_VIEW_BENCHMARKS(where)                                                        \
+  BENCHMARK_CAPTURE(where, yield, LineView::Yield)->Unit(benchmark::kMillisecond);         \
+  BENCHMARK_CAPTURE(where, pchart, LineView::PChart)->Unit(benchmark::kMillisecond);       \
+  BENCHMARK_CAPTURE(where, stations, LineView::Stations)->Unit(benchmark::kMillisecond);   \
+  BENCHMARK_CAPTURE(where, operators, LineView::Operators)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(where, rows, LineView::Rows)->Unit(benchmark::kMillisecond)
+LINE_VIEW_BENCHMARKS(BM_LineViewOfAMillionInStationFile);
+LINE_VIEW_BENCHMARKS(BM_LineViewOfAMillionOnServer);
+
+// The views over one month of the million runs: what a line usually asks.
+LineFilter June() {
+  LineFilter f;
+  f.FromDay = "2026-06-01";
+  f.ToDay = "2026-06-30";
+  return f;
+}
+void BM_LineViewOfAMonthInStationFile(benchmark::State& state, LineView view) {
+  if (auto db = MillionFile(state)) LineViews(*db, state, view, June());
+}
+void BM_LineViewOfAMonthOnServer(benchmark::State& state, LineView view) {
+  if (auto db = OpenServer(state)) LineViews(*db, state, view, June());
+}
+LINE_VIEW_BENCHMARKS(BM_LineViewOfAMonthInStationFile);
+LINE_VIEW_BENCHMARKS(BM_LineViewOfAMonthOnServer);
 }  // namespace

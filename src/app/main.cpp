@@ -11,6 +11,7 @@
 #ifdef STATION_RUN_RECORDS
 #include "app/run_records.h"
 #include "recording/station_records.h"
+#include "records/record_paths.h"
 #endif
 #ifdef STATION_RECORDS_WINDOW
 #include "gui/records_form.h"
@@ -66,8 +67,14 @@ int main(int argc, char** argv) {
   std::unique_ptr<TRecordsForm> recordsForm;
   if (records) {
     const std::string recordsPath = records->Local->Path();
-    windows.MainForm().SetRecordsOpener([&recordsForm, recordsPath] {
-      if (!recordsForm) recordsForm = std::make_unique<TRecordsForm>(recordsPath);
+    // The line views read the line's server only when this station forwards to it.
+    const char* server = records->Forwarder ? std::getenv(kRecordsServerVariable) : nullptr;
+    const std::string lineServer = server ? server : "";
+    windows.MainForm().SetRecordsOpener([&recordsForm, recordsPath, lineServer] {
+      if (!recordsForm) {
+        recordsForm = std::make_unique<TRecordsForm>(recordsPath);
+        recordsForm->SetLineServer(lineServer);
+      }
       recordsForm->Refresh();
       recordsForm->show();
       recordsForm->raise();

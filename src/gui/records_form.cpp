@@ -20,6 +20,7 @@
 #include <cmath>
 #include <set>
 
+#include "gui/line_views_form.h"
 #include "gui/qt_text.h"
 #include "gui/screen_fit.h"
 #include "records/sqlite_db.h"
@@ -82,6 +83,8 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   Variant->setObjectName("Variant");
   RefreshButton = new QPushButton("&Refresh", this);
   RefreshButton->setObjectName("RefreshButton");
+  LineViewsButton = new QPushButton("&Line views…", this);
+  LineViewsButton->setObjectName("LineViewsButton");
   Status = new QLabel(this);
   Status->setObjectName("Status");
   YieldChart = MakeChartView(this, "YieldChart");
@@ -104,6 +107,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   top->addWidget(new QLabel("Variant:", this));
   top->addWidget(Variant);
   top->addWidget(RefreshButton);
+  top->addWidget(LineViewsButton);
   top->addWidget(Status, 1);
   auto* charts = new QHBoxLayout;
   charts->addWidget(YieldChart, 1);
@@ -117,12 +121,19 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   resize(1280, 520);
 
   connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
+  connect(LineViewsButton, &QPushButton::clicked, this, [this] {
+    if (!lineViews_) lineViews_ = std::make_unique<TLineViewsForm>(recordsPath_, lineServer_);
+    lineViews_->show();
+    lineViews_->raise();
+  });
   connect(Variant, &QComboBox::currentIndexChanged, this, [this] {
     ShowYield();
     ShowPareto();
   });
   Refresh();
 }
+
+TRecordsForm::~TRecordsForm() = default;
 
 void TRecordsForm::Refresh() {
   std::string error;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,17 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class TLineViewsForm;
 
 class TRecordsForm : public QWidget {
   Q_OBJECT
 
  public:
   explicit TRecordsForm(std::string recordsPath, QWidget* parent = nullptr);
+  ~TRecordsForm() override;
+  // The line server this station forwards to (its connection string, never
+  // shown): the line views can then show the line as well.
+  void SetLineServer(std::string connection) { lineServer_ = std::move(connection); }
 
   // Reads the file again and redraws both charts.
   void Refresh();
@@ -35,6 +41,9 @@ class TRecordsForm : public QWidget {
   const std::string recordsPath_;
   QComboBox* Variant = nullptr;
   QPushButton* RefreshButton = nullptr;
+  QPushButton* LineViewsButton = nullptr;
+  std::string lineServer_;
+  std::unique_ptr<TLineViewsForm> lineViews_;
   QLabel* Status = nullptr;
   QChartView* YieldChart = nullptr;
   QChartView* ParetoChart = nullptr;

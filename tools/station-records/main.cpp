@@ -4,6 +4,9 @@
 //   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
 //                   summary | pareto | history SERIAL | export --format csv|json | retry
 //                   | migrate --server
+//   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
+//                   [--station NAME] [--operator ACCOUNT] [--simulated]
+//                   yield | pchart | stations | operators | rows [--format table|csv|json]
 //
 // Without --db or --server it reads this user's own station records. With
 // --server the connection string comes from STATION_RECORDS_SERVER, so its
@@ -16,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "line_commands.h"
 #include "records/pg_db.h"
 #include "records/record_paths.h"
 #include "records/record_queries.h"
@@ -31,9 +35,14 @@ int Usage() {
                "                       summary | pareto | history SERIAL |"
                " export --format csv|json | retry |\n"
                "                       migrate --server\n"
+               "       station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
+               "                       [--station NAME] [--operator ACCOUNT] [--simulated]\n"
+               "                       yield | pchart | stations | operators | rows"
+               " [--format table|csv|json]\n"
                "  --db PATH   a station's record file (default: this user's own)\n"
                "  --server    the line's server named by %s\n"
                "  DAY         YYYY-MM-DD (UTC), by the end of the run\n"
+               "  --simulated take runs on simulated boards too\n"
                "  retry       send the records the server refused again (a station's file)\n"
                "  migrate --server  create or update the server's tables (its administrator)\n",
                kRecordsServerVariable);
@@ -88,7 +97,7 @@ int RetryCommand(const std::string& path) {
 int main(int argc, char** argv) {
   std::string dbPath;
   bool server = false;
-  RecordFilter filter;
+  LineFilter filter;
   std::vector<std::string> command;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -99,6 +108,12 @@ int main(int argc, char** argv) {
       dbPath = argv[++i];
     } else if (arg == "--server") {
       server = true;
+    } else if (arg == "--station" && hasValue) {
+      filter.Station = argv[++i];
+    } else if (arg == "--operator" && hasValue) {
+      filter.Operator = argv[++i];
+    } else if (arg == "--simulated") {
+      filter.WithSimulated = true;
     } else if (arg == "--part" && hasValue) {
       filter.PartNumber = argv[++i];
     } else if ((arg == "--from" || arg == "--to") && hasValue) {
@@ -113,6 +128,10 @@ int main(int argc, char** argv) {
   }
   if (command.empty() || (server && !dbPath.empty())) return Usage();
 
+  const bool lineView = IsLineCommand(command[0]);
+  // Only the line's views know stations, operators and simulated boards.
+  if (!lineView && (!filter.Station.empty() || !filter.Operator.empty() || filter.WithSimulated))
+    return Usage();
   std::string error;
   if (command[0] == "migrate") {
     // "migrate --server" reads as well as "--server migrate".
@@ -142,5 +161,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "station-records: %s\n", error.c_str());
     return 1;
   }
+  if (lineView) return RunLineCommand(*db, filter, command, std::cout, std::cerr);
   return RunRecordsCommand(*db, filter, command, std::cout, std::cerr);
 }

@@ -1,0 +1,60 @@
+// The "Line views" window: yield on first pass and final, the p-chart of
+// first tests with its limits and flagged days, stations side by side and
+// the time per row, over this station's file or, when the station forwards
+// to a line server, the line's server (read only, off the window's thread).
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "gui/line_views_loader.h"
+
+class QCheckBox;
+class QChartView;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+
+class TLineViewsForm : public QWidget {
+  Q_OBJECT
+
+ public:
+  // lineServer: the line server's connection string, empty when the
+  // station keeps its records to itself. It is never shown.
+  TLineViewsForm(std::string recordsPath, std::string lineServer, QWidget* parent = nullptr);
+
+  // Reads the chosen records again (the window stays usable meanwhile).
+  void Refresh();
+  // The last read has come (for pictures and tests); false while reading.
+  bool Ready() const { return !loader_.Busy(); }
+  // Shows what a finished read brought, if it has come.
+  void TakeResult();
+
+ private:
+  void ShowAll();
+  void ShowYield();
+  void ShowPChart();
+  void ShowStations();
+  void ShowRows();
+
+  const std::string recordsPath_;
+  const std::string lineServer_;
+  QComboBox* Source = nullptr;
+  QComboBox* Variant = nullptr;
+  QComboBox* SideBySide = nullptr;
+  QCheckBox* WithSimulated = nullptr;
+  QPushButton* RefreshButton = nullptr;
+  QLabel* Status = nullptr;
+  QTabWidget* Views = nullptr;
+  QChartView* YieldChart = nullptr;
+  QChartView* PChartView = nullptr;
+  QChartView* StationYieldChart = nullptr;
+  QChartView* StationTimeChart = nullptr;
+  QChartView* RowTimeChart = nullptr;
+  QTimer* Poll = nullptr;
+  LineViewsLoader loader_;
+  LineViews views_;
+  bool refreshAgain_ = false;
+};

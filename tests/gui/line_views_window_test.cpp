@@ -1,0 +1,119 @@
+// The Line views window: its charts show the station's file as the line's
+// views compute it, and a line server that cannot be reached leaves the
+// window in use with a plain message (and no secret of the connection).
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+#include "gui/line_views_form.h"
+#include "records/record_schema.h"
+#include "records/record_store.h"
+#include "records/sqlite_db.h"
+#include "support/temp_dir.h"
+
+namespace {
+QBarSet* BarSet(QWidget& form, const char* chart, const char* set) {
+  auto* view = form.findChild<QChartView*>(chart);
+  if (!view) return nullptr;
+  for (QAbstractSeries* series : view->chart()->series()) {
+    if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+      for (QBarSet* s : bars->barSets())
+        if (s->objectName() == set) return s;
+    }
+  }
+  return nullptr;
+}
+
+RunRecord Run(const std::string& id, const std::string& started, const std::string& verdict,
+              int32_t serial) {
+  RunRecord r;
+  r.Id = id;
+  r.Station = "line1-a";
+  r.ProgramVersion = "3.0";
+  r.StartedAt = started;
+  r.EndedAt = started.substr(0, 17) + "58.000Z";  // 58 s after the click
+  r.Sequence = kRetestSequenceName;
+  r.PartNumber = "DN-2010";
+  r.HardwareType = "USB Power";
+  r.SerialFound = serial;
+  r.Stages = {{"Check the link", 4200}};
+  r.Verdict = verdict;
+  if (verdict == verdict::kFailed) r.FailureReason = "No hopper\r\n";
+  return r;
+}
+}  // namespace
+
+class LineViewsWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void chartsShowFirstPassAndFinalYield() {
+    TempDir dir;
+    const std::string path = dir.File("records.sqlite3");
+    std::string error;
+    {
+      auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+      QVERIFY2(db && MigrateRecords(*db, &error), error.c_str());
+      RecordStore store(*db);
+      // Board 1 fails and passes its retest, board 2 passes: first pass
+      // 1 of 2 (50 %), final 2 of 2 (100 %).
+      for (const RunRecord& r : {Run("a", "2026-12-14T08:00:00.000Z", verdict::kFailed, 1),
+                                 Run("b", "2026-12-14T08:05:00.000Z", verdict::kPassed, 1),
+                                 Run("c", "2026-12-14T08:10:00.000Z", verdict::kPassed, 2)})
+        QVERIFY2(store.Save(r), store.Error().c_str());
+    }
+    TLineViewsForm form(path, "");
+    // Without a line server there is only this station to choose.
+    QCOMPARE(form.findChild<QComboBox*>("Source")->count(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Ready(), 60000);
+    form.TakeResult();
+    QBarSet* first = BarSet(form, "YieldChart", "FirstPassSet");
+    QBarSet* final = BarSet(form, "YieldChart", "FinalSet");
+    QVERIFY(first && final);
+    QCOMPARE(first->count(), 1);
+    QCOMPARE(first->at(0), 50.0);
+    QCOMPARE(final->at(0), 100.0);
+    QBarSet* median = BarSet(form, "StationTimeChart", "StationMedianSet");
+    QVERIFY(median);
+    QCOMPARE(median->at(0), 58.0);
+    // Operators side by side: these runs name none, so one bar for all.
+    form.findChild<QComboBox*>("SideBySide")->setCurrentIndex(1);
+    QBarSet* byOperator = BarSet(form, "StationYieldChart", "StationYieldSet");
+    QVERIFY(byOperator);
+    QCOMPARE(byOperator->count(), 1);
+    QCOMPARE(byOperator->at(0), 50.0);
+  }
+
+  void anAbsentLineServerLeavesTheWindowInUse() {
+    TempDir dir;
+    const std::string path = dir.File("records.sqlite3");
+    std::string error;
+    {
+      auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+      QVERIFY2(db && MigrateRecords(*db, &error), error.c_str());
+    }
+    // A socket folder that does not exist: no server answers there.
+    const std::string server =
+        "host=" + dir.File("no-server") + " dbname=records password=hush-0451 connect_timeout=5";
+    TLineViewsForm form(path, server);
+    auto* source = form.findChild<QComboBox*>("Source");
+    auto* status = form.findChild<QLabel*>("Status");
+    QTRY_VERIFY_WITH_TIMEOUT(form.Ready(), 60000);
+    form.TakeResult();
+    source->setCurrentIndex(1);  // "the line"
+    // The choice returns at once: the server is read on another thread.
+    QVERIFY2(status->text().startsWith("Reading the line"), qPrintable(status->text()));
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith("The line's records cannot be read"), 60000);
+    QVERIFY2(!status->text().contains("hush-0451"), qPrintable(status->text()));
+    // Back to this station: the window answers as before.
+    source->setCurrentIndex(0);
+    QTRY_VERIFY_WITH_TIMEOUT(status->text().contains("boards first tested, this station"), 60000);
+  }
+};
+
+QTEST_MAIN(LineViewsWindowTest)
+#include "line_views_window_test.moc"
