@@ -3,9 +3,11 @@
 #include "records/record_store.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "record_samples.h"
 #include "records/record_queries.h"
@@ -217,6 +219,7 @@ TEST(RecordStoreTest, ValuesAreBoundNeverPartOfTheStatement) {
   EXPECT_EQ(Count(*db, "runs"), 1);
 }
 
+#ifndef _WIN32  // another user and file modes as POSIX has them
 // Another user's file, which this user may read but not write (the file and
 // its folder): read only means nothing is written, not even the
 // write-ahead log's index. As root the reader runs as nobody.
@@ -253,5 +256,7 @@ TEST(RecordStoreTest, AnotherUsersFileOpensReadOnly) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   chmod(folder.c_str(), 0755);  // so the folder can be removed
 }
+
+#endif
 
 }  // namespace

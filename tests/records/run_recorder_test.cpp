@@ -2,10 +2,12 @@
 // is in the file before the operator sees the verdict, holds what the run
 // showed, and keeping records changes no tick of the run.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <thread>
 
@@ -155,6 +157,7 @@ TEST(RunRecorderTest, RecordTheLockedFileRefusedIsSavedOnceTheLockGoes) {
   EXPECT_EQ(records[0].SerialWritten, 124);
 }
 
+#ifndef _WIN32  // a file size limit and its signal are POSIX's
 // A file size limit (ulimit -f) at the save: the write fails with EFBIG
 // instead of SIGXFSZ killing the station, the board still passes, and the
 // record is saved once the file may grow again (as when disk space returns).
@@ -186,5 +189,7 @@ TEST(RunRecorderTest, FileSizeLimitNeitherKillsTheStationNorLosesTheRecord) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(RecordsInFile(path).size(), 1u);
 }
+
+#endif
 
 }  // namespace
