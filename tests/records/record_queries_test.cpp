@@ -139,7 +139,7 @@ TEST_F(RecordQueriesTest, ExportsQuoteAndEscapeWhatTheTextsHold) {
   const std::string text = csv.str();
   EXPECT_EQ(text.rfind("id,revision,station,", 0), 0u);
   EXPECT_NE(text.find(",failed,\"  Meter not found\r\n\",\"Failure reason is:   Meter not "
-                      "found\r\n\",Program the USB Interface=300;Finishing up=100\r\n"),
+                      "found\r\n\",Program the USB Interface=300;Finishing up=100,,,,,,,\r\n"),
             std::string::npos)
       << text;
   ASSERT_TRUE(ExportRecords(*db, {"DN-2020", "", ""}, ExportFormat::Json, json, &error));
@@ -149,6 +149,31 @@ TEST_F(RecordQueriesTest, ExportsQuoteAndEscapeWhatTheTextsHold) {
             std::string::npos);
   EXPECT_EQ(CsvField("a \"b\", c"), "\"a \"\"b\"\", c\"");
   EXPECT_EQ(JsonString(std::string("\x01\t", 2)), "\"\\u0001\\t\"");
+}
+
+TEST_F(RecordQueriesTest, ExportsSayWhoRanTheBoardAndWithWhat) {
+  RecordStore store(*db);
+  ASSERT_TRUE(store.Save(WithWhoAndWhat(
+      SampleRun("w1", "2026-12-03T08:00:00.000Z", verdict::kPassed, 300, "DN-3000"))));
+  std::ostringstream csv, json;
+  std::string error;
+  ASSERT_TRUE(ExportRecords(*db, {"DN-3000", "", ""}, ExportFormat::Csv, csv, &error)) << error;
+  EXPECT_NE(csv.str().find(",stages,operator_account,operator_badge,config_file,config_digest,"
+                           "board_backend,part_number_end,self_test_code\r\n"),
+            std::string::npos)
+      << csv.str();
+  EXPECT_NE(csv.str().find("Finishing up=100,dora,B-17,Dornick.csv,ab12cd34ef56ab12cd34ef56ab12cd34"
+                           "ef56ab12cd34ef56ab12cd34ef56ab12,simulated,DN-2020,18\r\n"),
+            std::string::npos)
+      << csv.str();
+  ASSERT_TRUE(ExportRecords(*db, {"DN-3000", "", ""}, ExportFormat::Json, json, &error)) << error;
+  for (const char* field :
+       {"\"operator_account\":\"dora\"", "\"operator_badge\":\"B-17\"",
+        "\"config_file\":\"Dornick.csv\"", "\"board_backend\":\"simulated\"",
+        "\"part_number_end\":\"DN-2020\"", "\"self_test_code\":18",
+        "\"config_digest\":\"ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12\""}) {
+    EXPECT_NE(json.str().find(field), std::string::npos) << field << "\n" << json.str();
+  }
 }
 
 // A day range reads only those days of the index, whatever else the filter
