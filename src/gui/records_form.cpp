@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -82,6 +83,8 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   Variant->setObjectName("Variant");
   RefreshButton = new QPushButton("&Refresh", this);
   RefreshButton->setObjectName("RefreshButton");
+  IncludeSimulated = new QCheckBox("Include &simulated runs", this);
+  IncludeSimulated->setObjectName("IncludeSimulated");
   Status = new QLabel(this);
   Status->setObjectName("Status");
   YieldChart = MakeChartView(this, "YieldChart");
@@ -103,6 +106,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel("Variant:", this));
   top->addWidget(Variant);
+  top->addWidget(IncludeSimulated);
   top->addWidget(RefreshButton);
   top->addWidget(Status, 1);
   auto* charts = new QHBoxLayout;
@@ -117,6 +121,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   resize(1280, 520);
 
   connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
+  connect(IncludeSimulated, &QCheckBox::toggled, this, [this] { Refresh(); });
   connect(Variant, &QComboBox::currentIndexChanged, this, [this] {
     ShowYield();
     ShowPareto();
@@ -129,8 +134,10 @@ void TRecordsForm::Refresh() {
   summary_.clear();
   pareto_.clear();
   auto db = SqliteDb::Open(recordsPath_, SqliteDb::Mode::ReadOnly, &error);
-  if (db && Summary(*db, {}, &summary_, &error)) {
-    if (!Pareto(*db, {}, &pareto_, &error)) summary_.clear();
+  RecordFilter filter;
+  filter.IncludeSimulated = IncludeSimulated->isChecked();
+  if (db && Summary(*db, filter, &summary_, &error)) {
+    if (!Pareto(*db, filter, &pareto_, &error)) summary_.clear();
   }
   int64_t runs = 0;
   for (const auto& r : summary_) runs += r.Runs;

@@ -10,6 +10,7 @@
 #include "records/record_queries.h"
 
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -35,6 +36,8 @@ class TRecordsForm : public QWidget {
   const std::string recordsPath_;
   QComboBox* Variant = nullptr;
   QPushButton* RefreshButton = nullptr;
+  // Off: runs on the simulated board are left out of the yield and Pareto.
+  QCheckBox* IncludeSimulated = nullptr;
   QLabel* Status = nullptr;
   QChartView* YieldChart = nullptr;
   QChartView* ParetoChart = nullptr;

@@ -193,6 +193,10 @@ const std::vector<std::vector<Migration>> kMigrations = {
         {kBoth, "ALTER TABLE runs ADD COLUMN board_backend TEXT NOT NULL DEFAULT ''"},
         {kBoth, "ALTER TABLE runs ADD COLUMN part_number_end TEXT NOT NULL DEFAULT ''"},
         {kBoth, "ALTER TABLE runs ADD COLUMN self_test_code INTEGER"},
+        // Yields leave simulated runs out and still read only the index.
+        {kBoth, "DROP INDEX runs_by_day"},
+        {kBoth,
+         "CREATE INDEX runs_by_day ON runs (day, part_number, verdict, first_test, board_backend)"},
         {kServer, RecordsSaveSql(true,
                                  {"operator_account", "operator_badge", "config_file",
                                   "config_digest", "board_backend", "part_number_end"},

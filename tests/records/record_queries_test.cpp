@@ -151,6 +151,34 @@ TEST_F(RecordQueriesTest, ExportsQuoteAndEscapeWhatTheTextsHold) {
   EXPECT_EQ(JsonString(std::string("\x01\t", 2)), "\"\\u0001\\t\"");
 }
 
+// Runs on the simulated board count in no yield or Pareto unless asked
+// for; an export still has them.
+TEST_F(RecordQueriesTest, SimulatedRunsAreLeftOutOfTheCountsUnlessAsked) {
+  RecordStore store(*db);
+  RunRecord simulated = SampleRun("sim1", "2026-12-01T13:00:00.000Z", verdict::kFailed, 900,
+                                  "DN-2010", "Simulated fault\r\n");
+  simulated.BoardBackend = board_backend::kSimulated;
+  ASSERT_TRUE(store.Save(simulated));
+  for (const bool include : {false, true}) {
+    RecordFilter filter{"DN-2010", "2026-12-01", "2026-12-01", include};
+    std::vector<SummaryRow> summary;
+    std::vector<ParetoRow> pareto;
+    std::string error;
+    ASSERT_TRUE(Summary(*db, filter, &summary, &error)) << error;
+    ASSERT_TRUE(Pareto(*db, filter, &pareto, &error)) << error;
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].Runs, include ? 7 : 6) << include;
+    EXPECT_EQ(summary[0].FirstTests, include ? 5 : 4) << include;
+    bool counted = false;
+    for (const auto& row : pareto) counted = counted || row.Reason == "Simulated fault";
+    EXPECT_EQ(counted, include);
+  }
+  std::ostringstream csv;
+  std::string error;
+  ASSERT_TRUE(ExportRecords(*db, {"DN-2010", "", ""}, ExportFormat::Csv, csv, &error)) << error;
+  EXPECT_NE(csv.str().find("sim1,"), std::string::npos);
+}
+
 TEST_F(RecordQueriesTest, ExportsSayWhoRanTheBoardAndWithWhat) {
   RecordStore store(*db);
   ASSERT_TRUE(store.Save(WithWhoAndWhat(

@@ -2,6 +2,7 @@
 // exports over a station's record file or a line's record server.
 //
 //   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
+//                   [--include-simulated]
 //                   summary | pareto | history SERIAL | export --format csv|json | retry
 //                   | migrate --server
 //
@@ -28,12 +29,14 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
+               "                       [--include-simulated]\n"
                "                       summary | pareto | history SERIAL |"
                " export --format csv|json | retry |\n"
                "                       migrate --server\n"
                "  --db PATH   a station's record file (default: this user's own)\n"
                "  --server    the line's server named by %s\n"
                "  DAY         YYYY-MM-DD (UTC), by the end of the run\n"
+               "  --include-simulated  count runs on the simulated board in summary and pareto\n"
                "  retry       send the records the server refused again (a station's file)\n"
                "  migrate --server  create or update the server's tables (its administrator)\n",
                kRecordsServerVariable);
@@ -99,6 +102,8 @@ int main(int argc, char** argv) {
       dbPath = argv[++i];
     } else if (arg == "--server") {
       server = true;
+    } else if (arg == "--include-simulated") {
+      filter.IncludeSimulated = true;
     } else if (arg == "--part" && hasValue) {
       filter.PartNumber = argv[++i];
     } else if ((arg == "--from" || arg == "--to") && hasValue) {
