@@ -81,17 +81,14 @@ $$)sql";
 std::string RecordsSaveSql(bool replace, const std::vector<std::string>& textColumns,
                            const std::vector<std::string>& numberColumns) {
   std::string columns, values, set;
-  for (const auto& c : textColumns) {
-    columns += ", " + c;
-    // A station of an earlier version sends no such field.
-    values += ", COALESCE(r." + c + ", '')";
-    set += ", " + c + " = excluded." + c;
-  }
-  for (const auto& c : numberColumns) {
-    columns += ", " + c;
-    values += ", r." + c;
-    set += ", " + c + " = excluded." + c;
-  }
+  const auto add = [&](const std::string& c, bool text) {
+    columns.append(", ").append(c);
+    // A station of an earlier version sends no such text: it is empty.
+    values.append(text ? ", COALESCE(r." : ", r.").append(c).append(text ? ", '')" : "");
+    set.append(", ").append(c).append(" = excluded.").append(c);
+  };
+  for (const auto& c : textColumns) add(c, true);
+  for (const auto& c : numberColumns) add(c, false);
   std::string sql = kRecordsSaveTemplate;
   for (const auto& [mark, text] :
        {std::pair<std::string, std::string>{"@OR_REPLACE@", replace ? "OR REPLACE " : ""},
