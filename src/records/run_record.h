@@ -34,8 +34,10 @@ struct RunRecord {
   int32_t FramesEchoed = 0;
   int32_t FramesInError = 0;
   std::vector<StageTime> Stages;
-  std::string Verdict;        // kPassed, kFailed or kAbandoned
-  std::string FailureReason;  // the reason the board was failed with, exactly
+  std::string Verdict;  // kPassed, kFailed or kAbandoned
+  // The reason the board was failed with, exactly; for a failed self test
+  // the report's heading and code (the engine tells them).
+  std::string FailureReason;
   std::string FailureReport;  // the whole report the operator saw
   std::vector<std::string> Log;
   // Who ran it and with what: the OS account at the station, a badge or ID
@@ -56,8 +58,9 @@ struct RunRecord {
   // The board's serial number for its history: the number written in this
   // run, else the number it came with; none for a board without one.
   std::optional<int32_t> SerialNo() const;
-  // What a failure is counted under: the reason without its line break,
-  // or the report's first lines when the reason is empty (a self test).
+  // What a failure is counted under: the reason without its line break.
+  // A record of an earlier version has an empty reason for a failed self
+  // test; it is counted under the report's first lines.
   std::string FailureLabel() const;
 };
 

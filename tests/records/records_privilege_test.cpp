@@ -13,6 +13,7 @@
 #include "record_samples.h"
 #include "records/forwarder.h"
 #include "records/pg_db.h"
+#include "records/record_queries.h"
 #include "records/record_schema.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
@@ -161,6 +162,19 @@ TEST_F(RecordsPrivilegeTest, SaveFunctionKeepsWhoRanTheBoardAndWithWhat) {
                    "SELECT board_backend || ' ' || self_test_code FROM runs"
                    " WHERE id = 'w1'"),
             "simulated 18");
+  // The server's yield leaves the simulated run out unless asked.
+  for (const bool include : {false, true}) {
+    RecordFilter filter{"DN-2010", "", "", include};
+    std::vector<SummaryRow> summary;
+    std::string error;
+    ASSERT_TRUE(Summary(*admin, filter, &summary, &error)) << error;
+    int64_t runs = 0;
+    for (const auto& row : summary) runs += row.Runs;
+    EXPECT_EQ(runs, std::stoll(
+                        Scalar(*admin, "SELECT COUNT(*) FROM runs WHERE part_number = 'DN-2010'")) -
+                        (include ? 0 : 1))
+        << include;
+  }
   std::vector<SqlRow> rows;
   ASSERT_TRUE(station->Query(
       "SELECT records_save(json_build_object('id', 'old1', 'revision', '1', 'station', 'line1-a',"
