@@ -4,9 +4,28 @@
 #include <cstdlib>
 
 #include "recording/records_status.h"
+#include "recording/run_context.h"
 #include "recording/station_records.h"
 #include "records/forwarder.h"
 #include "records/record_paths.h"
+#include "station/station.h"
+
+namespace {
+// The account logged in at the station, as the system's environment names
+// it; an operator's badge is not asked for.
+std::string OsAccount() {
+#ifdef _WIN32
+  const char* const names[] = {"USERNAME"};
+#else
+  const char* const names[] = {"USER", "LOGNAME"};
+#endif
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
+}
+}  // namespace
 
 RunRecords::RunRecords() = default;
 RunRecords::~RunRecords() = default;
@@ -39,6 +58,12 @@ std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine&
     log("board runs are not recorded: " + error);
     return nullptr;
   }
+  RunContext context;
+  context.OperatorAccount = OsAccount();
+  context.BoardBackend =
+      line.Board == BoardChoice::Sim ? board_backend::kSimulated : board_backend::kHardware;
+  AddConfigFile(station.ConfigFilePath, &context);
+  records->Local->Recorder().SetContext(std::move(context));
   records->Local->Recorder().OnError = [log](const std::string& e) {
     log("a board run's record is not in the file yet (kept, saved again every second): " + e);
   };

@@ -92,8 +92,8 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   Variant = new QComboBox(this);
   Variant->setObjectName("Variant");
   Variant->addItem("All variants");
-  WithSimulated = new QCheckBox("Simulated boards too", this);
-  WithSimulated->setObjectName("WithSimulated");
+  IncludeSimulated = new QCheckBox("Include &simulated runs", this);
+  IncludeSimulated->setObjectName("IncludeSimulated");
   RefreshButton = new QPushButton("&Refresh", this);
   RefreshButton->setObjectName("RefreshButton");
   Status = new QLabel(this);
@@ -130,7 +130,7 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   top->addWidget(Source);
   top->addWidget(new QLabel("Variant:", this));
   top->addWidget(Variant);
-  top->addWidget(WithSimulated);
+  top->addWidget(IncludeSimulated);
   top->addWidget(RefreshButton);
   top->addWidget(Status, 1);
   auto* layout = new QVBoxLayout(this);
@@ -143,7 +143,7 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   connect(Poll, &QTimer::timeout, this, [this] { TakeResult(); });
   connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
   connect(Source, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
-  connect(WithSimulated, &QCheckBox::toggled, this, [this] { Refresh(); });
+  connect(IncludeSimulated, &QCheckBox::toggled, this, [this] { Refresh(); });
   connect(Variant, &QComboBox::currentIndexChanged, this, [this] { ShowAll(); });
   connect(SideBySide, &QComboBox::currentIndexChanged, this, [this] { ShowStations(); });
   Refresh();
@@ -153,7 +153,7 @@ void TLineViewsForm::Refresh() {
   const bool line = Source->currentIndex() == 1;
   // One read at a time; a choice made meanwhile is read when it ends.
   LineFilter filter;
-  filter.WithSimulated = WithSimulated->isChecked();
+  filter.IncludeSimulated = IncludeSimulated->isChecked();
   if (!loader_.Start(recordsPath_, line ? lineServer_ : std::string(), filter)) {
     refreshAgain_ = true;
     return;

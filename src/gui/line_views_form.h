@@ -44,7 +44,7 @@ class TLineViewsForm : public QWidget {
   QComboBox* Source = nullptr;
   QComboBox* Variant = nullptr;
   QComboBox* SideBySide = nullptr;
-  QCheckBox* WithSimulated = nullptr;
+  QCheckBox* IncludeSimulated = nullptr;
   QPushButton* RefreshButton = nullptr;
   QLabel* Status = nullptr;
   QTabWidget* Views = nullptr;

@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QHBoxLayout>
@@ -85,6 +86,8 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   RefreshButton->setObjectName("RefreshButton");
   LineViewsButton = new QPushButton("&Line views…", this);
   LineViewsButton->setObjectName("LineViewsButton");
+  IncludeSimulated = new QCheckBox("Include &simulated runs", this);
+  IncludeSimulated->setObjectName("IncludeSimulated");
   Status = new QLabel(this);
   Status->setObjectName("Status");
   YieldChart = MakeChartView(this, "YieldChart");
@@ -106,6 +109,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel("Variant:", this));
   top->addWidget(Variant);
+  top->addWidget(IncludeSimulated);
   top->addWidget(RefreshButton);
   top->addWidget(LineViewsButton);
   top->addWidget(Status, 1);
@@ -126,6 +130,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
     lineViews_->show();
     lineViews_->raise();
   });
+  connect(IncludeSimulated, &QCheckBox::toggled, this, [this] { Refresh(); });
   connect(Variant, &QComboBox::currentIndexChanged, this, [this] {
     ShowYield();
     ShowPareto();
@@ -140,8 +145,10 @@ void TRecordsForm::Refresh() {
   summary_.clear();
   pareto_.clear();
   auto db = SqliteDb::Open(recordsPath_, SqliteDb::Mode::ReadOnly, &error);
-  if (db && Summary(*db, {}, &summary_, &error)) {
-    if (!Pareto(*db, {}, &pareto_, &error)) summary_.clear();
+  RecordFilter filter;
+  filter.IncludeSimulated = IncludeSimulated->isChecked();
+  if (db && Summary(*db, filter, &summary_, &error)) {
+    if (!Pareto(*db, filter, &pareto_, &error)) summary_.clear();
   }
   int64_t runs = 0;
   for (const auto& r : summary_) runs += r.Runs;

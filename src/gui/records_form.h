@@ -11,6 +11,7 @@
 #include "records/record_queries.h"
 
 class QChartView;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -44,6 +45,8 @@ class TRecordsForm : public QWidget {
   QPushButton* LineViewsButton = nullptr;
   std::string lineServer_;
   std::unique_ptr<TLineViewsForm> lineViews_;
+  // Off: runs on the simulated board are left out of the yield and Pareto.
+  QCheckBox* IncludeSimulated = nullptr;
   QLabel* Status = nullptr;
   QChartView* YieldChart = nullptr;
   QChartView* ParetoChart = nullptr;

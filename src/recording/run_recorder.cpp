@@ -63,6 +63,8 @@ void RunRecorder::Attach(Station& s) {
 }
 
 void RunRecorder::Detach(Station& s) {
+  // The station closing mid-run: the board was neither passed nor failed.
+  if (run_ && !ended_) RunEnded(s, {RunEnd::Abandoned, {}, {}, std::nullopt, {}});
   if (s.Runs == this) s.Runs = nullptr;
   s.Diag.OnLineAdded = nullptr;
 }
@@ -78,6 +80,10 @@ void RunRecorder::RunBegun(const Station& s) {
   r.PartNumber = variant.PartNumber;
   r.HardwareType = HardwareTypeText(variant.IsLite, variant.Is12V);
   r.ChipSerial = s.HasSelectedChipSerial ? s.SelectedChipSerial : variant.ChipSerial;
+  r.OperatorAccount = context_.OperatorAccount;
+  r.ConfigFile = context_.ConfigFile;
+  r.ConfigDigest = context_.ConfigDigest;
+  r.BoardBackend = context_.BoardBackend;
   run_ = std::move(r);
   ended_ = false;
   rowOpen_ = false;
@@ -127,10 +133,13 @@ void RunRecorder::TakeBoardResults(const Station& s) {
   r.FramesSent = board.LinkCheckSent;
   r.FramesEchoed = board.LinkCheckExpected;
   r.FramesInError = board.LinkCheckErrors;
+  // The operator may pick another variant while the board is under test.
+  const std::string& partNow = s.Selected().PartNumber;
+  r.PartNumberEnd = partNow != r.PartNumber ? partNow : std::string();
 }
 
-void RunRecorder::RunEnded(const Station& s, RunEnd end, const std::string& reason,
-                           const std::string& report) {
+void RunRecorder::RunEnded(const Station& s, const RunEnding& ending) {
+  const RunEnd end = ending.End;
   if (!run_) return;  // a Failed click or a switch between runs
   if (ended_) {
     // Only the operator's Failed click on the last row changes a verdict.
@@ -144,8 +153,13 @@ void RunRecorder::RunEnded(const Station& s, RunEnd end, const std::string& reas
   run_->Verdict = end == RunEnd::Passed   ? verdict::kPassed
                   : end == RunEnd::Failed ? verdict::kFailed
                                           : verdict::kAbandoned;
-  run_->FailureReason = reason;
-  run_->FailureReport = report;
+  run_->FailureReason = ending.Reason;
+  run_->FailureReport = ending.Report;
+  run_->SelfTestCode = ending.SelfTestCode;
+  // A failed self test is failed with no words of its own: its reason is
+  // the report's heading and code.
+  if (ending.SelfTestCode && ending.Reason.find_first_not_of(" \r\n") == std::string::npos)
+    run_->FailureReason = ending.SelfTestReason;
   ended_ = true;
   SaveRecord();
   if (end != RunEnd::Passed) run_.reset();

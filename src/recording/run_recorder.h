@@ -16,12 +16,23 @@
 
 struct Station;
 
+// What every record of this station's runs says about where it ran: who
+// was logged in, the product configuration as read, the board backend.
+struct RunContext {
+  std::string OperatorAccount;
+  std::string ConfigFile;
+  std::string ConfigDigest;
+  std::string BoardBackend;  // board_backend::kHardware or kSimulated
+};
+
 class RunRecorder : public RunObserver {
  public:
   // Milliseconds since 1970, UTC.
   using NowFn = std::function<int64_t()>;
 
   RunRecorder(RecordStore& store, std::string stationName, std::string programVersion, NowFn now);
+
+  void SetContext(RunContext context) { context_ = std::move(context); }
 
   // Becomes the station's observer and listens to its log.
   void Attach(Station& s);
@@ -39,8 +50,7 @@ class RunRecorder : public RunObserver {
 
   void RunBegun(const Station& s) override;
   void RowEntered(const Station& s) override;
-  void RunEnded(const Station& s, RunEnd end, const std::string& reason,
-                const std::string& report) override;
+  void RunEnded(const Station& s, const RunEnding& ending) override;
 
  private:
   void CloseRow();
@@ -51,6 +61,7 @@ class RunRecorder : public RunObserver {
   const std::string stationName_;
   const std::string programVersion_;
   const NowFn now_;
+  RunContext context_;
 
   std::optional<RunRecord> run_;
   bool ended_ = false;  // the verdict is in (a passed run waits on its last row)

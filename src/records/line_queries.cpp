@@ -35,7 +35,7 @@ class Where {
       else
         sql += " AND 1 = 0";
     }
-    if (operators_ && !filter_.WithSimulated)
+    if (operators_ && !filter_.IncludeSimulated)
       sql += " AND COALESCE(" + prefix + "board_backend, '') <> 'simulated'";
     return sql + " ";
   }

@@ -19,7 +19,6 @@
 struct LineFilter : RecordFilter {
   std::string Station;
   std::string Operator;  // the operator's account
-  bool WithSimulated = false;
 };
 
 // The boards first tested on one day, of one variant. A board is its serial

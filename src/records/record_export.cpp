@@ -45,7 +45,8 @@ void WriteCsvHeader(std::ostream& out) {
   out << "id,revision,station,program_version,started_at,ended_at,sequence,part_number,"
          "hardware_type,chip_serial,serial_found,serial_written,serial_no,software_version,"
          "application_id,self_test,frames_sent,frames_echoed,frames_in_error,verdict,"
-         "failure_reason,failure_report,stages\r\n";
+         "failure_reason,failure_report,stages,operator_account,operator_badge,config_file,"
+         "config_digest,board_backend,part_number_end,self_test_code\r\n";
 }
 
 void WriteCsv(const RunRecord& r, std::ostream& out) {
@@ -74,7 +75,14 @@ void WriteCsv(const RunRecord& r, std::ostream& out) {
                                 r.Verdict,
                                 r.FailureReason,
                                 r.FailureReport,
-                                stages};
+                                stages,
+                                r.OperatorAccount,
+                                r.OperatorBadge,
+                                r.ConfigFile,
+                                r.ConfigDigest,
+                                r.BoardBackend,
+                                r.PartNumberEnd,
+                                OptionalNumber(r.SelfTestCode)};
   bool first = true;
   for (const auto& f : fields) {
     out << (first ? "" : ",") << CsvField(f);
@@ -114,6 +122,13 @@ void WriteJson(const RunRecord& r, std::ostream& out) {
                                 {"verdict", r.Verdict},
                                 {"failure_reason", r.FailureReason},
                                 {"failure_report", r.FailureReport},
+                                {"operator_account", r.OperatorAccount},
+                                {"operator_badge", r.OperatorBadge},
+                                {"config_file", r.ConfigFile},
+                                {"config_digest", r.ConfigDigest},
+                                {"board_backend", r.BoardBackend},
+                                {"part_number_end", r.PartNumberEnd},
+                                {"self_test_code", OptionalJson(r.SelfTestCode)},
                                 {"stages", stages},
                                 {"log", r.Log}};
   out << JsonText(run);

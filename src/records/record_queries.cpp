@@ -27,6 +27,16 @@ SqlFilter FilterOf(const RecordFilter& f) {
   return out;
 }
 
+// The runs a yield or a failure count covers.
+SqlFilter CountedFilterOf(const RecordFilter& f) {
+  SqlFilter out = FilterOf(f);
+  if (!f.IncludeSimulated) {
+    out.Params.push_back(std::string(board_backend::kSimulated));
+    out.Where += " AND board_backend <> $" + std::to_string(out.Params.size());
+  }
+  return out;
+}
+
 int64_t Count(const std::optional<std::string>& text) {
   return text ? std::atoll(text->c_str()) : 0;
 }
@@ -40,7 +50,7 @@ bool Fail(SqlDb& db, const std::string& what, std::string* error) {
 std::string SummaryStatement(const RecordFilter& filter, std::vector<SqlParam>* params) {
   // first_test is kept over all runs of a board as records are saved, so a
   // board retested today does not count as first tested today.
-  const SqlFilter where = FilterOf(filter);
+  const SqlFilter where = CountedFilterOf(filter);
   std::string sql = std::string(
                         "SELECT day, part_number, COUNT(*),"
                         " SUM(CASE WHEN verdict = 'passed' THEN 1 ELSE 0 END),"
@@ -82,7 +92,7 @@ std::vector<SummaryRow> YieldByDay(const std::vector<SummaryRow>& rows,
 
 bool Pareto(SqlDb& db, const RecordFilter& filter, std::vector<ParetoRow>* rows,
             std::string* error) {
-  const SqlFilter where = FilterOf(filter);
+  const SqlFilter where = CountedFilterOf(filter);
   const std::string sql = std::string(
                               "SELECT failure_label, COUNT(*) AS n FROM runs"
                               " WHERE verdict = 'failed' AND ") +

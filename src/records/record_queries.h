@@ -16,6 +16,10 @@ struct RecordFilter {
   std::string PartNumber;
   std::string FromDay;
   std::string ToDay;
+  // Yields and failure counts leave out runs on the simulated board (a
+  // demonstration, the simulator) unless asked; exports and histories
+  // always have every run.
+  bool IncludeSimulated = false;
 };
 
 struct SummaryRow {

@@ -2,13 +2,108 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
+const char* const kRecordsSaveTemplate = R"sql(
+CREATE @OR_REPLACE@FUNCTION records_save(run json, stages json, log text) RETURNS boolean
+LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
+DECLARE
+  r runs;
+  changed integer;
+  first integer;
+BEGIN
+  r := json_populate_record(NULL::runs, run);
+  IF EXISTS (SELECT 1 FROM station_accounts WHERE account = session_user) AND NOT EXISTS
+      (SELECT 1 FROM station_accounts WHERE account = session_user AND station = r.station) THEN
+    RAISE EXCEPTION 'account % may not write records of station %', session_user, r.station
+      USING ERRCODE = '42501';
+  END IF;
+  IF EXISTS (SELECT 1 FROM runs WHERE id = r.id AND station <> r.station) THEN
+    RAISE EXCEPTION 'record % belongs to another station', r.id USING ERRCODE = '42501';
+  END IF;
+  IF r.serial_no IS NOT NULL THEN
+    PERFORM pg_advisory_xact_lock(7420613, r.serial_no);
+  END IF;
+  INSERT INTO runs (id, revision, station, program_version, started_at, ended_at, sequence,
+      part_number, hardware_type, chip_serial, serial_found, serial_written, serial_no,
+      software_version, application_id, self_test, frames_sent, frames_echoed, frames_in_error,
+      verdict, failure_reason, failure_report, failure_label, day, first_test@COLUMNS@)
+    VALUES (r.id, r.revision, r.station, r.program_version, r.started_at, r.ended_at, r.sequence,
+      r.part_number, r.hardware_type, r.chip_serial, r.serial_found, r.serial_written,
+      r.serial_no, r.software_version, r.application_id, r.self_test, r.frames_sent,
+      r.frames_echoed, r.frames_in_error, r.verdict, r.failure_reason, r.failure_report,
+      r.failure_label, substr(r.ended_at, 1, 10), 0@VALUES@)
+    ON CONFLICT (id) DO UPDATE SET revision = excluded.revision,
+      program_version = excluded.program_version, started_at = excluded.started_at,
+      ended_at = excluded.ended_at, sequence = excluded.sequence,
+      part_number = excluded.part_number, hardware_type = excluded.hardware_type,
+      chip_serial = excluded.chip_serial, serial_found = excluded.serial_found,
+      serial_written = excluded.serial_written, serial_no = excluded.serial_no,
+      software_version = excluded.software_version, application_id = excluded.application_id,
+      self_test = excluded.self_test, frames_sent = excluded.frames_sent,
+      frames_echoed = excluded.frames_echoed, frames_in_error = excluded.frames_in_error,
+      verdict = excluded.verdict, failure_reason = excluded.failure_reason,
+      failure_report = excluded.failure_report, failure_label = excluded.failure_label,
+      day = excluded.day@SET@
+    WHERE runs.revision < excluded.revision AND runs.station = excluded.station;
+  GET DIAGNOSTICS changed = ROW_COUNT;
+  IF changed = 0 THEN
+    RETURN false;
+  END IF;
+  -- The board's first test: the earliest run of its number, not abandoned.
+  first := CASE WHEN r.verdict <> 'abandoned' THEN 1 ELSE 0 END;
+  IF first = 1 AND r.serial_no IS NOT NULL THEN
+    IF EXISTS (SELECT 1 FROM runs WHERE serial_no = r.serial_no AND first_test = 1
+        AND id <> r.id AND (started_at COLLATE "C", id COLLATE "C") <
+                           (r.started_at COLLATE "C", r.id COLLATE "C")) THEN
+      first := 0;
+    END IF;
+    UPDATE runs SET first_test = 0 WHERE serial_no = r.serial_no AND first_test = 1
+      AND id <> r.id AND (started_at COLLATE "C", id COLLATE "C") >
+                         (r.started_at COLLATE "C", r.id COLLATE "C");
+  END IF;
+  UPDATE runs SET first_test = first WHERE id = r.id;
+  DELETE FROM run_stages WHERE run_id = r.id;
+  DELETE FROM run_logs WHERE run_id = r.id;
+  INSERT INTO run_stages (run_id, position, title, duration_ms)
+    SELECT r.id, n - 1, e->>'title', (e->>'duration_ms')::bigint
+    FROM json_array_elements(stages) WITH ORDINALITY AS t(e, n);
+  INSERT INTO run_logs (run_id, lines) VALUES (r.id, log);
+  RETURN true;
+END
+$$)sql";
+
+// The owner's records_save: step 5 made it, later steps that add columns
+// remake it with their columns (the grants on it stay).
+std::string RecordsSaveSql(bool replace, const std::vector<std::string>& textColumns,
+                           const std::vector<std::string>& numberColumns) {
+  std::string columns, values, set;
+  const auto add = [&](const std::string& c, bool text) {
+    columns.append(", ").append(c);
+    // A station of an earlier version sends no such text: it is empty.
+    values.append(text ? ", COALESCE(r." : ", r.").append(c).append(text ? ", '')" : "");
+    set.append(", ").append(c).append(" = excluded.").append(c);
+  };
+  for (const auto& c : textColumns) add(c, true);
+  for (const auto& c : numberColumns) add(c, false);
+  std::string sql = kRecordsSaveTemplate;
+  for (const auto& [mark, text] :
+       {std::pair<std::string, std::string>{"@OR_REPLACE@", replace ? "OR REPLACE " : ""},
+        {"@COLUMNS@", columns},
+        {"@VALUES@", values},
+        {"@SET@", set}}) {
+    sql.replace(sql.find(mark), mark.size(), text);
+  }
+  return sql;
+}
+
 enum class Where { Both, LocalOnly, ServerOnly };
 struct Migration {
   Where where;
-  const char* sql;
+  std::string sql;
 };
 constexpr Where kBoth = Where::Both;
 constexpr Where kLocal = Where::LocalOnly;    // the station's file only
@@ -82,75 +177,27 @@ const std::vector<std::vector<Migration>> kMigrations = {
         {kServer,
          "CREATE TABLE station_accounts (account TEXT NOT NULL, station TEXT NOT NULL,"
          " PRIMARY KEY (account, station))"},
-        {kServer, R"sql(
-CREATE FUNCTION records_save(run json, stages json, log text) RETURNS boolean
-LANGUAGE plpgsql SECURITY DEFINER SET search_path FROM CURRENT AS $$
-DECLARE
-  r runs;
-  changed integer;
-  first integer;
-BEGIN
-  r := json_populate_record(NULL::runs, run);
-  IF EXISTS (SELECT 1 FROM station_accounts WHERE account = session_user) AND NOT EXISTS
-      (SELECT 1 FROM station_accounts WHERE account = session_user AND station = r.station) THEN
-    RAISE EXCEPTION 'account % may not write records of station %', session_user, r.station
-      USING ERRCODE = '42501';
-  END IF;
-  IF EXISTS (SELECT 1 FROM runs WHERE id = r.id AND station <> r.station) THEN
-    RAISE EXCEPTION 'record % belongs to another station', r.id USING ERRCODE = '42501';
-  END IF;
-  IF r.serial_no IS NOT NULL THEN
-    PERFORM pg_advisory_xact_lock(7420613, r.serial_no);
-  END IF;
-  INSERT INTO runs (id, revision, station, program_version, started_at, ended_at, sequence,
-      part_number, hardware_type, chip_serial, serial_found, serial_written, serial_no,
-      software_version, application_id, self_test, frames_sent, frames_echoed, frames_in_error,
-      verdict, failure_reason, failure_report, failure_label, day, first_test)
-    VALUES (r.id, r.revision, r.station, r.program_version, r.started_at, r.ended_at, r.sequence,
-      r.part_number, r.hardware_type, r.chip_serial, r.serial_found, r.serial_written,
-      r.serial_no, r.software_version, r.application_id, r.self_test, r.frames_sent,
-      r.frames_echoed, r.frames_in_error, r.verdict, r.failure_reason, r.failure_report,
-      r.failure_label, substr(r.ended_at, 1, 10), 0)
-    ON CONFLICT (id) DO UPDATE SET revision = excluded.revision,
-      program_version = excluded.program_version, started_at = excluded.started_at,
-      ended_at = excluded.ended_at, sequence = excluded.sequence,
-      part_number = excluded.part_number, hardware_type = excluded.hardware_type,
-      chip_serial = excluded.chip_serial, serial_found = excluded.serial_found,
-      serial_written = excluded.serial_written, serial_no = excluded.serial_no,
-      software_version = excluded.software_version, application_id = excluded.application_id,
-      self_test = excluded.self_test, frames_sent = excluded.frames_sent,
-      frames_echoed = excluded.frames_echoed, frames_in_error = excluded.frames_in_error,
-      verdict = excluded.verdict, failure_reason = excluded.failure_reason,
-      failure_report = excluded.failure_report, failure_label = excluded.failure_label,
-      day = excluded.day
-    WHERE runs.revision < excluded.revision AND runs.station = excluded.station;
-  GET DIAGNOSTICS changed = ROW_COUNT;
-  IF changed = 0 THEN
-    RETURN false;
-  END IF;
-  -- The board's first test: the earliest run of its number, not abandoned.
-  first := CASE WHEN r.verdict <> 'abandoned' THEN 1 ELSE 0 END;
-  IF first = 1 AND r.serial_no IS NOT NULL THEN
-    IF EXISTS (SELECT 1 FROM runs WHERE serial_no = r.serial_no AND first_test = 1
-        AND id <> r.id AND (started_at COLLATE "C", id COLLATE "C") <
-                           (r.started_at COLLATE "C", r.id COLLATE "C")) THEN
-      first := 0;
-    END IF;
-    UPDATE runs SET first_test = 0 WHERE serial_no = r.serial_no AND first_test = 1
-      AND id <> r.id AND (started_at COLLATE "C", id COLLATE "C") >
-                         (r.started_at COLLATE "C", r.id COLLATE "C");
-  END IF;
-  UPDATE runs SET first_test = first WHERE id = r.id;
-  DELETE FROM run_stages WHERE run_id = r.id;
-  DELETE FROM run_logs WHERE run_id = r.id;
-  INSERT INTO run_stages (run_id, position, title, duration_ms)
-    SELECT r.id, n - 1, e->>'title', (e->>'duration_ms')::bigint
-    FROM json_array_elements(stages) WITH ORDINALITY AS t(e, n);
-  INSERT INTO run_logs (run_id, lines) VALUES (r.id, log);
-  RETURN true;
-END
-$$)sql"},
+        {kServer, RecordsSaveSql(false, {}, {})},
         {kServer, "REVOKE ALL ON FUNCTION records_save(json, json, text) FROM PUBLIC"},
+    },
+    // 6: who ran the board and with what (see RunRecord). Earlier records
+    // keep empty texts and no code.
+    {
+        {kBoth, "ALTER TABLE runs ADD COLUMN operator_account TEXT NOT NULL DEFAULT ''"},
+        {kBoth, "ALTER TABLE runs ADD COLUMN operator_badge TEXT NOT NULL DEFAULT ''"},
+        {kBoth, "ALTER TABLE runs ADD COLUMN config_file TEXT NOT NULL DEFAULT ''"},
+        {kBoth, "ALTER TABLE runs ADD COLUMN config_digest TEXT NOT NULL DEFAULT ''"},
+        {kBoth, "ALTER TABLE runs ADD COLUMN board_backend TEXT NOT NULL DEFAULT ''"},
+        {kBoth, "ALTER TABLE runs ADD COLUMN part_number_end TEXT NOT NULL DEFAULT ''"},
+        {kBoth, "ALTER TABLE runs ADD COLUMN self_test_code INTEGER"},
+        // Yields leave simulated runs out and still read only the index.
+        {kBoth, "DROP INDEX runs_by_day"},
+        {kBoth,
+         "CREATE INDEX runs_by_day ON runs (day, part_number, verdict, first_test, board_backend)"},
+        {kServer, RecordsSaveSql(true,
+                                 {"operator_account", "operator_badge", "config_file",
+                                  "config_digest", "board_backend", "part_number_end"},
+                                 {"self_test_code"})},
     },
 };
 

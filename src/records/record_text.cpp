@@ -105,7 +105,8 @@ RunRecord RecordForStorage(const RunRecord& record) {
   RunRecord r = record;
   for (std::string* indexed :
        {&r.Id, &r.Station, &r.ProgramVersion, &r.StartedAt, &r.EndedAt, &r.Sequence, &r.PartNumber,
-        &r.HardwareType, &r.ChipSerial, &r.SoftwareVersion, &r.Verdict}) {
+        &r.HardwareType, &r.ChipSerial, &r.SoftwareVersion, &r.Verdict, &r.OperatorAccount,
+        &r.OperatorBadge, &r.ConfigFile, &r.ConfigDigest, &r.BoardBackend, &r.PartNumberEnd}) {
     *indexed = CappedUtf8(*indexed, kIndexedTextBytes);
   }
   for (std::string* text : {&r.FailureReason, &r.FailureReport}) *text = StationTextAsUtf8(*text);

@@ -34,16 +34,33 @@ struct RunRecord {
   int32_t FramesEchoed = 0;
   int32_t FramesInError = 0;
   std::vector<StageTime> Stages;
-  std::string Verdict;        // kPassed, kFailed or kAbandoned
-  std::string FailureReason;  // the reason the board was failed with, exactly
+  std::string Verdict;  // kPassed, kFailed or kAbandoned
+  // The reason the board was failed with, exactly; for a failed self test
+  // the report's heading and code (the engine tells them).
+  std::string FailureReason;
   std::string FailureReport;  // the whole report the operator saw
   std::vector<std::string> Log;
+  // Who ran it and with what: the OS account at the station, a badge or ID
+  // the operator gave (none is asked for yet), the product configuration
+  // file as read (its name and the SHA-256 of its bytes), and whether the
+  // board was real (kHardware) or the station's simulation (kSimulated).
+  std::string OperatorAccount;
+  std::string OperatorBadge;
+  std::string ConfigFile;
+  std::string ConfigDigest;  // lower-case hex
+  std::string BoardBackend;
+  // The part number selected when the run ended, when the variant was
+  // changed during the run (PartNumber is the one it started with).
+  std::string PartNumberEnd;
+  // The board's self-test code when the run failed on its self test.
+  std::optional<int32_t> SelfTestCode;
 
   // The board's serial number for its history: the number written in this
   // run, else the number it came with; none for a board without one.
   std::optional<int32_t> SerialNo() const;
-  // What a failure is counted under: the reason without its line break,
-  // or the report's first lines when the reason is empty (a self test).
+  // What a failure is counted under: the reason without its line break.
+  // A record of an earlier version has an empty reason for a failed self
+  // test; it is counted under the report's first lines.
   std::string FailureLabel() const;
 };
 
@@ -52,6 +69,11 @@ constexpr const char* kPassed = "passed";
 constexpr const char* kFailed = "failed";
 constexpr const char* kAbandoned = "abandoned";
 }  // namespace verdict
+
+namespace board_backend {
+constexpr const char* kHardware = "hardware";
+constexpr const char* kSimulated = "simulated";
+}  // namespace board_backend
 
 constexpr const char* kNewBoardSequenceName = "new board";
 constexpr const char* kRetestSequenceName = "retest";

@@ -139,7 +139,7 @@ void MoveOn(Station& s) {
 // table is) only switches tables; otherwise it starts a run.
 void RunButtonClick(Station& s, uint8_t mode) {
   if (s.RetestMode != mode) {
-    if (s.Runs) s.Runs->RunEnded(s, RunEnd::Abandoned, {}, {});
+    if (s.Runs) s.Runs->RunEnded(s, {RunEnd::Abandoned, {}, {}, std::nullopt, {}});
     s.RetestMode = mode;
     s.CurrentStage = s.LastStage;
     s.NextPressed = 1;

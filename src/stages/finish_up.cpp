@@ -43,14 +43,14 @@ bool FinishUp(Station& s) {
   switch (board.ApplicationId) {
     case kKnownApplication:
       SetResultLine(s, board.CodeVersion);
-      if (s.Runs) s.Runs->RunEnded(s, RunEnd::Passed, {}, {});
+      if (s.Runs) s.Runs->RunEnded(s, {RunEnd::Passed, {}, {}, std::nullopt, {}});
       s.view.ShowPassed();
       break;
     case kNoApplication:
       // A title of its own, never the previous board's result line.
       std::snprintf(s.FinalStageText, sizeof s.FinalStageText,
                     "Kelpa board finished. Application not identified");
-      if (s.Runs) s.Runs->RunEnded(s, RunEnd::Passed, {}, {});
+      if (s.Runs) s.Runs->RunEnded(s, {RunEnd::Passed, {}, {}, std::nullopt, {}});
       s.view.ShowPassed();
       break;
     default:

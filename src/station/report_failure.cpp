@@ -8,14 +8,29 @@
 #include "station/station_view.h"
 #include "usb/ftdi_access.h"
 
+namespace {
+constexpr const char* kSelfTestHeading = "Kelpa board internal self test failure";
+
+std::string SelfTestCodeLine(int32_t cardSelfTest) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%x", static_cast<uint32_t>(cardSelfTest));
+  return std::string("Code ") + code + " returned";
+}
+}  // namespace
+
+bool SelfTestFailed(int32_t cardSelfTest) {
+  return cardSelfTest != 0 && cardSelfTest != kSelfTestPassed;
+}
+
+std::string SelfTestFailureText(int32_t cardSelfTest) {
+  return std::string(kSelfTestHeading) + ", " + SelfTestCodeLine(cardSelfTest);
+}
+
 std::string FailureReportText(const std::string& reason, int32_t cardSelfTest) {
   std::string report = "Failure reason is: " + reason;
-  if (cardSelfTest != 0 && cardSelfTest != kSelfTestPassed) {
-    char code[16];
-    std::snprintf(code, sizeof code, "%x", static_cast<uint32_t>(cardSelfTest));
-    report += "Kelpa";
-    report += " board internal self test failure\r\n";
-    report += std::string("  Code ") + code + " returned\r\n";
+  if (SelfTestFailed(cardSelfTest)) {
+    report += std::string(kSelfTestHeading) + "\r\n";
+    report += "  " + SelfTestCodeLine(cardSelfTest) + "\r\n";
     for (const auto& bit : kSelfTestBits) {
       if (cardSelfTest & bit.Mask) report += std::string(bit.ReportText) + "\r\n";
     }
@@ -29,7 +44,15 @@ void ReportFailure(Station& s, const std::string& reason) {
   s.UsbPort->Close();
   s.SetSegmentState(0);
   const std::string report = FailureReportText(reason, s.BoardStatus.CardSelfTest);
-  if (s.Runs) s.Runs->RunEnded(s, RunEnd::Failed, reason, report);
+  if (s.Runs) {
+    RunEnding ending{RunEnd::Failed, reason, report, std::nullopt, {}};
+    const int32_t selfTest = s.BoardStatus.CardSelfTest;
+    if (SelfTestFailed(selfTest)) {
+      ending.SelfTestCode = selfTest;
+      ending.SelfTestReason = SelfTestFailureText(selfTest);
+    }
+    s.Runs->RunEnded(s, ending);
+  }
   s.view.SetProgress(report);
   s.view.SetProgressRed(true);
   s.view.AppendProgressLine("Write the failure reason on a reject tag and attach to the board");

@@ -13,5 +13,11 @@ void ReportFailure(Station& s, const std::string& reason);
 // The report text for a reason and a self-test result.
 std::string FailureReportText(const std::string& reason, int32_t cardSelfTest);
 
+// Whether the board's self-test result is a failure the report breaks down.
+bool SelfTestFailed(int32_t cardSelfTest);
+// The breakdown's heading and code line on one line, as records name it:
+// "Kelpa board internal self test failure, Code 12 returned".
+std::string SelfTestFailureText(int32_t cardSelfTest);
+
 // The main window's "&Failed" button.
 void FailButtonClick(Station& s);

@@ -3,11 +3,23 @@
 // it only reads the station and changes nothing the operator sees.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 struct Station;
 
 enum class RunEnd { Passed, Failed, Abandoned };
+
+// How a run ended, as data: the failure as passed in and as shown, and for
+// a board whose self test failed its code and the report's words for it.
+struct RunEnding {
+  RunEnd End = RunEnd::Abandoned;
+  std::string Reason;
+  std::string Report;
+  std::optional<int32_t> SelfTestCode;
+  std::string SelfTestReason;  // the report's heading and code line, on one line
+};
 
 class RunObserver {
  public:
@@ -18,7 +30,5 @@ class RunObserver {
   virtual void RowEntered(const Station& s) = 0;
   // The run has its verdict; called before the Passed notice or the Failed
   // window shows. Failed also comes from a Failed click outside a run.
-  // reason and report: the failure as passed in and as shown.
-  virtual void RunEnded(const Station& s, RunEnd end, const std::string& reason,
-                        const std::string& report) = 0;
+  virtual void RunEnded(const Station& s, const RunEnding& ending) = 0;
 };

@@ -124,7 +124,7 @@ inline LineFilter Filter(const std::string& part, const std::string& from,
   f.FromDay = from;
   f.Station = station;
   f.Operator = op;
-  f.WithSimulated = simulated;
+  f.IncludeSimulated = simulated;
   return f;
 }
 

@@ -139,7 +139,7 @@ TEST_F(RecordQueriesTest, ExportsQuoteAndEscapeWhatTheTextsHold) {
   const std::string text = csv.str();
   EXPECT_EQ(text.rfind("id,revision,station,", 0), 0u);
   EXPECT_NE(text.find(",failed,\"  Meter not found\r\n\",\"Failure reason is:   Meter not "
-                      "found\r\n\",Program the USB Interface=300;Finishing up=100\r\n"),
+                      "found\r\n\",Program the USB Interface=300;Finishing up=100,,,,,,,\r\n"),
             std::string::npos)
       << text;
   ASSERT_TRUE(ExportRecords(*db, {"DN-2020", "", ""}, ExportFormat::Json, json, &error));
@@ -149,6 +149,59 @@ TEST_F(RecordQueriesTest, ExportsQuoteAndEscapeWhatTheTextsHold) {
             std::string::npos);
   EXPECT_EQ(CsvField("a \"b\", c"), "\"a \"\"b\"\", c\"");
   EXPECT_EQ(JsonString(std::string("\x01\t", 2)), "\"\\u0001\\t\"");
+}
+
+// Runs on the simulated board count in no yield or Pareto unless asked
+// for; an export still has them.
+TEST_F(RecordQueriesTest, SimulatedRunsAreLeftOutOfTheCountsUnlessAsked) {
+  RecordStore store(*db);
+  RunRecord simulated = SampleRun("sim1", "2026-12-01T13:00:00.000Z", verdict::kFailed, 900,
+                                  "DN-2010", "Simulated fault\r\n");
+  simulated.BoardBackend = board_backend::kSimulated;
+  ASSERT_TRUE(store.Save(simulated));
+  for (const bool include : {false, true}) {
+    RecordFilter filter{"DN-2010", "2026-12-01", "2026-12-01", include};
+    std::vector<SummaryRow> summary;
+    std::vector<ParetoRow> pareto;
+    std::string error;
+    ASSERT_TRUE(Summary(*db, filter, &summary, &error)) << error;
+    ASSERT_TRUE(Pareto(*db, filter, &pareto, &error)) << error;
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0].Runs, include ? 7 : 6) << include;
+    EXPECT_EQ(summary[0].FirstTests, include ? 5 : 4) << include;
+    bool counted = false;
+    for (const auto& row : pareto) counted = counted || row.Reason == "Simulated fault";
+    EXPECT_EQ(counted, include);
+  }
+  std::ostringstream csv;
+  std::string error;
+  ASSERT_TRUE(ExportRecords(*db, {"DN-2010", "", ""}, ExportFormat::Csv, csv, &error)) << error;
+  EXPECT_NE(csv.str().find("sim1,"), std::string::npos);
+}
+
+TEST_F(RecordQueriesTest, ExportsSayWhoRanTheBoardAndWithWhat) {
+  RecordStore store(*db);
+  ASSERT_TRUE(store.Save(WithWhoAndWhat(
+      SampleRun("w1", "2026-12-03T08:00:00.000Z", verdict::kPassed, 300, "DN-3000"))));
+  std::ostringstream csv, json;
+  std::string error;
+  ASSERT_TRUE(ExportRecords(*db, {"DN-3000", "", ""}, ExportFormat::Csv, csv, &error)) << error;
+  EXPECT_NE(csv.str().find(",stages,operator_account,operator_badge,config_file,config_digest,"
+                           "board_backend,part_number_end,self_test_code\r\n"),
+            std::string::npos)
+      << csv.str();
+  EXPECT_NE(csv.str().find("Finishing up=100,dora,B-17,Dornick.csv,ab12cd34ef56ab12cd34ef56ab12cd34"
+                           "ef56ab12cd34ef56ab12cd34ef56ab12,simulated,DN-2020,18\r\n"),
+            std::string::npos)
+      << csv.str();
+  ASSERT_TRUE(ExportRecords(*db, {"DN-3000", "", ""}, ExportFormat::Json, json, &error)) << error;
+  for (const char* field :
+       {"\"operator_account\":\"dora\"", "\"operator_badge\":\"B-17\"",
+        "\"config_file\":\"Dornick.csv\"", "\"board_backend\":\"simulated\"",
+        "\"part_number_end\":\"DN-2020\"", "\"self_test_code\":18",
+        "\"config_digest\":\"ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12\""}) {
+    EXPECT_NE(json.str().find(field), std::string::npos) << field << "\n" << json.str();
+  }
 }
 
 // A day range reads only those days of the index, whatever else the filter

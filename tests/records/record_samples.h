@@ -31,3 +31,24 @@ inline RunRecord SampleRun(const std::string& id, const std::string& startedAt,
   r.Log = {"Device opened", "", "USB Checked to 20000"};
   return r;
 }
+
+// The same run with who ran it and with what filled in, as a station of
+// this version records it.
+inline RunRecord WithWhoAndWhat(RunRecord r) {
+  r.OperatorAccount = "dora";
+  r.OperatorBadge = "B-17";
+  r.ConfigFile = "Dornick.csv";
+  r.ConfigDigest = "ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12cd34ef56ab12";
+  r.BoardBackend = board_backend::kSimulated;
+  r.PartNumberEnd = "DN-2020";
+  r.SelfTestCode = 0x12;
+  return r;
+}
+
+// The fields above as "name=value" lines, to compare whole records' worth.
+inline std::string WhoAndWhatText(const RunRecord& r) {
+  return "operator_account=" + r.OperatorAccount + "\noperator_badge=" + r.OperatorBadge +
+         "\nconfig_file=" + r.ConfigFile + "\nconfig_digest=" + r.ConfigDigest +
+         "\nboard_backend=" + r.BoardBackend + "\npart_number_end=" + r.PartNumberEnd +
+         "\nself_test_code=" + (r.SelfTestCode ? std::to_string(*r.SelfTestCode) : "none");
+}

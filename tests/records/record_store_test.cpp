@@ -68,6 +68,28 @@ TEST(RecordStoreTest, RecordComesBackAsSavedAcrossConnections) {
   EXPECT_TRUE(store.Error().empty());
 }
 
+TEST(RecordStoreTest, WhoRanTheBoardAndWithWhatSurvivesTheFile) {
+  TempDir dir;
+  const RunRecord saved =
+      WithWhoAndWhat(SampleRun("w1", "2026-12-14T08:00:00.000Z", verdict::kFailed, 7));
+  {
+    auto db = OpenMigrated(dir.File("r.sqlite3"));
+    RecordStore store(*db);
+    ASSERT_TRUE(store.Save(saved)) << store.Error();
+  }
+  auto db = OpenMigrated(dir.File("r.sqlite3"));
+  auto loaded = RecordStore(*db).Load("w1");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(WhoAndWhatText(*loaded), WhoAndWhatText(saved));
+  std::vector<SqlRow> rows;
+  ASSERT_TRUE(
+      db->Query("SELECT board_backend, part_number_end, self_test_code FROM runs", {}, &rows));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][0], "simulated");
+  EXPECT_EQ(rows[0][1], "DN-2020");
+  EXPECT_EQ(rows[0][2], "18");
+}
+
 TEST(RecordStoreTest, ASaveAgainKeepsTheNewestRevisionOnly) {
   TempDir dir;
   auto db = OpenMigrated(dir.File("r.sqlite3"));
@@ -163,7 +185,9 @@ TEST(RecordStoreTest, OlderFileIsMigratedKeepingItsRecordsAndTheirYield) {
   ASSERT_EQ(summary.size(), 1u);
   EXPECT_EQ(summary[0].Day, "2026-12-01");
   EXPECT_EQ(summary[0].FirstTests, 2);
-  EXPECT_TRUE(RecordStore(*db).Load("retest"));
+  auto old = RecordStore(*db).Load("retest");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(WhoAndWhatText(*old), WhoAndWhatText(RunRecord{})) << "said nothing, says nothing";
 }
 
 TEST(RecordStoreTest, FirstTestFollowsStartTimeWhateverOrderRecordsArriveIn) {

@@ -13,6 +13,7 @@
 #include "record_samples.h"
 #include "records/forwarder.h"
 #include "records/pg_db.h"
+#include "records/record_queries.h"
 #include "records/record_schema.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
@@ -144,6 +145,50 @@ TEST_F(RecordsPrivilegeTest, StationRoleForwardsButCannotChangeAnotherStationsRe
       Scalar(*admin, "SELECT station || ' ' || verdict || revision FROM runs WHERE id = 'b1'"),
       "line1-b failed1");
   EXPECT_EQ(Scalar(*admin, "SELECT COUNT(*) FROM run_stages WHERE run_id = 'b1'"), "2");
+}
+
+// The owner's records_save keeps who ran the board and with what; a
+// station of an earlier version, which sends none of it, still saves.
+TEST_F(RecordsPrivilegeTest, SaveFunctionKeepsWhoRanTheBoardAndWithWhat) {
+  auto station = Connect(cluster.ConnectionString("records_station"));
+  ASSERT_TRUE(station);
+  RecordStore serverStore(*station);
+  const RunRecord full = WithWhoAndWhat(StationRun("w1", "line1-a", 700));
+  ASSERT_TRUE(serverStore.Save(full)) << serverStore.Error();
+  auto loaded = RecordStore(*admin).Load("w1");
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(WhoAndWhatText(*loaded), WhoAndWhatText(full));
+  EXPECT_EQ(Scalar(*admin,
+                   "SELECT board_backend || ' ' || self_test_code FROM runs"
+                   " WHERE id = 'w1'"),
+            "simulated 18");
+  // The server's yield leaves the simulated run out unless asked.
+  for (const bool include : {false, true}) {
+    RecordFilter filter{"DN-2010", "", "", include};
+    std::vector<SummaryRow> summary;
+    std::string error;
+    ASSERT_TRUE(Summary(*admin, filter, &summary, &error)) << error;
+    int64_t runs = 0;
+    for (const auto& row : summary) runs += row.Runs;
+    EXPECT_EQ(runs, std::stoll(
+                        Scalar(*admin, "SELECT COUNT(*) FROM runs WHERE part_number = 'DN-2010'")) -
+                        (include ? 0 : 1))
+        << include;
+  }
+  std::vector<SqlRow> rows;
+  ASSERT_TRUE(station->Query(
+      "SELECT records_save(json_build_object('id', 'old1', 'revision', '1', 'station', 'line1-a',"
+      " 'program_version', '2.0', 'started_at', '2026-12-14T07:00:00.000Z', 'ended_at',"
+      " '2026-12-14T07:01:00.000Z', 'sequence', 'retest', 'part_number', 'DN-2010',"
+      " 'hardware_type', 'USB Power', 'chip_serial', 'DK', 'software_version', '',"
+      " 'application_id', '1', 'self_test', '1', 'frames_sent', '0', 'frames_echoed', '0',"
+      " 'frames_in_error', '0', 'verdict', 'passed', 'failure_reason', '', 'failure_report', '',"
+      " 'failure_label', ''), '[]'::json, '')",
+      {}, &rows))
+      << station->Error();
+  auto old = RecordStore(*admin).Load("old1");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(WhoAndWhatText(*old), WhoAndWhatText(RunRecord{}));
 }
 
 TEST_F(RecordsPrivilegeTest, StationAccountWritesOnlyItsOwnStationsRecords) {

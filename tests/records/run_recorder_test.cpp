@@ -9,9 +9,12 @@
 #include <unistd.h>
 #endif
 
+#include <sstream>
 #include <thread>
 
 #include "recorded_station.h"
+#include "recording/run_context.h"
+#include "records/record_export.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
 
@@ -45,6 +48,7 @@ TEST(RunRecorderTest, PassedRunIsInTheFileBeforeThePassedNotice) {
   EXPECT_EQ(r.Verdict, verdict::kPassed);
   EXPECT_EQ(r.Sequence, kRetestSequenceName);
   EXPECT_EQ(r.PartNumber, "DK-1");
+  EXPECT_EQ(r.PartNumberEnd, "") << "the variant was not changed";
   EXPECT_EQ(r.HardwareType, "USB Power");
   EXPECT_EQ(r.ChipSerial, "DK0042");
   EXPECT_EQ(r.SerialFound, -1);
@@ -80,13 +84,80 @@ TEST(RunRecorderTest, FailedRunIsInTheFileBeforeTheFailedWindow) {
   ASSERT_GT(x.RunRetest(), 0);
   ASSERT_EQ(atWindow.size(), 1u);
   EXPECT_EQ(atWindow[0].Verdict, verdict::kFailed);
-  EXPECT_EQ(atWindow[0].FailureReason, "");
+  // The reason of a failed self test is the report's heading and code, told
+  // by the engine, and it is what the CSV export's failure_reason holds.
+  EXPECT_EQ(atWindow[0].FailureReason, "Kelpa board internal self test failure, Code 12 returned");
+  EXPECT_EQ(atWindow[0].SelfTestCode, 0x12);
+  std::string error;
+  auto db = SqliteDb::Open(path, SqliteDb::Mode::ReadOnly, &error);
+  ASSERT_TRUE(db) << error;
+  std::ostringstream csv;
+  ASSERT_TRUE(ExportRecords(*db, {}, ExportFormat::Csv, csv, &error)) << error;
+  EXPECT_NE(csv.str().find(",failed,\"Kelpa board internal self test failure, Code 12 returned\","),
+            std::string::npos)
+      << csv.str();
   // The report as the Progress box shows it, before the reject tag line.
   EXPECT_EQ(atWindow[0].FailureReport +
                 "Write the failure reason on a reject tag and attach to the board",
             x.view.FailureReports.back());
   EXPECT_EQ(atWindow[0].FailureLabel(), "Kelpa board internal self test failure, Code 12 returned");
   EXPECT_EQ(atWindow[0].SerialWritten, std::nullopt) << "a failed self test gets no number";
+}
+
+TEST(RunRecorderTest, ClosingTheStationMidRunRecordsTheRunAsAbandoned) {
+  TempDir files;
+  const std::string path = files.File("records.sqlite3");
+  RecordedStation x(path);
+  ASSERT_TRUE(x.records) << x.error;
+  RetestButtonClick(*x.station);
+  for (int tick = 0; tick < 5; ++tick) {
+    x.LinkTick();
+    x.Tick();
+    x.nowMs += 100;
+  }
+  ASSERT_TRUE(RecordsInFile(path).empty()) << "no verdict yet";
+  x.records.reset();  // the window closes
+  const auto records = RecordsInFile(path);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].Verdict, verdict::kAbandoned);
+  EXPECT_EQ(records[0].EndedAt, FormatUtc(x.nowMs));
+  EXPECT_FALSE(records[0].Stages.empty());
+}
+
+TEST(RunRecorderTest, RecordSaysWhoRanItWithWhatAndTheVariantChangedMidRun) {
+  TempDir files;
+  const std::string path = files.File("records.sqlite3");
+  RecordedStation x(path);
+  ASSERT_TRUE(x.records) << x.error;
+  RunContext context;
+  context.OperatorAccount = "dora";
+  context.BoardBackend = board_backend::kSimulated;
+  AddConfigFile(files.Write("Dornick.csv", "abc"), &context);
+  EXPECT_EQ(context.ConfigFile, "Dornick.csv");
+  EXPECT_EQ(context.ConfigDigest,
+            "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  x.records->Recorder().SetContext(context);
+  // The operator picks another variant while the board is under test.
+  Station& s = *x.station;
+  s.ProductConfigs[2] = s.ProductConfigs[1];
+  s.ProductConfigs[2].PartNumber = "DK-2";
+  s.ConfigCount = 3;
+  RetestButtonClick(s);
+  s.SelectedConfig = 2;
+  for (int tick = 0; tick < 2000 && x.view.PassedShown == 0; ++tick) {
+    for (int i = 0; i < 10; ++i) x.LinkTick();
+    x.Tick();
+    x.nowMs += 100;
+  }
+  ASSERT_EQ(x.view.PassedShown, 1);
+  const auto records = RecordsInFile(path);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].PartNumber, "DK-1");
+  EXPECT_EQ(records[0].PartNumberEnd, "DK-2");
+  EXPECT_EQ(records[0].OperatorAccount, "dora");
+  EXPECT_EQ(records[0].ConfigFile, "Dornick.csv");
+  EXPECT_EQ(records[0].ConfigDigest, context.ConfigDigest);
+  EXPECT_EQ(records[0].BoardBackend, "simulated");
 }
 
 TEST(RunRecorderTest, KeepingRecordsChangesNoTickOfTheRun) {

@@ -2,10 +2,11 @@
 // exports over a station's record file or a line's record server.
 //
 //   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
+//                   [--include-simulated]
 //                   summary | pareto | history SERIAL | export --format csv|json | retry
 //                   | migrate --server
 //   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
-//                   [--station NAME] [--operator ACCOUNT] [--simulated]
+//                   [--station NAME] [--operator ACCOUNT] [--include-simulated]
 //                   yield | pchart | stations | operators | rows [--format table|csv|json]
 //
 // Without --db or --server it reads this user's own station records. With
@@ -30,22 +31,25 @@
 
 namespace {
 int Usage() {
-  std::fprintf(stderr,
-               "usage: station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
-               "                       summary | pareto | history SERIAL |"
-               " export --format csv|json | retry |\n"
-               "                       migrate --server\n"
-               "       station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
-               "                       [--station NAME] [--operator ACCOUNT] [--simulated]\n"
-               "                       yield | pchart | stations | operators | rows"
-               " [--format table|csv|json]\n"
-               "  --db PATH   a station's record file (default: this user's own)\n"
-               "  --server    the line's server named by %s\n"
-               "  DAY         YYYY-MM-DD (UTC), by the end of the run\n"
-               "  --simulated take runs on simulated boards too\n"
-               "  retry       send the records the server refused again (a station's file)\n"
-               "  migrate --server  create or update the server's tables (its administrator)\n",
-               kRecordsServerVariable);
+  std::fprintf(
+      stderr,
+      "usage: station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
+      "                       [--include-simulated]\n"
+      "                       summary | pareto | history SERIAL |"
+      " export --format csv|json | retry |\n"
+      "                       migrate --server\n"
+      "       station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
+      "                       [--station NAME] [--operator ACCOUNT] [--include-simulated]\n"
+      "                       yield | pchart | stations | operators | rows"
+      " [--format table|csv|json]\n"
+      "  --db PATH   a station's record file (default: this user's own)\n"
+      "  --server    the line's server named by %s\n"
+      "  DAY         YYYY-MM-DD (UTC), by the end of the run\n"
+      "  --include-simulated  count runs on the simulated board too (summary, pareto, the line "
+      "views)\n"
+      "  retry       send the records the server refused again (a station's file)\n"
+      "  migrate --server  create or update the server's tables (its administrator)\n",
+      kRecordsServerVariable);
   return 2;
 }
 
@@ -112,8 +116,8 @@ int main(int argc, char** argv) {
       filter.Station = argv[++i];
     } else if (arg == "--operator" && hasValue) {
       filter.Operator = argv[++i];
-    } else if (arg == "--simulated") {
-      filter.WithSimulated = true;
+    } else if (arg == "--include-simulated") {
+      filter.IncludeSimulated = true;
     } else if (arg == "--part" && hasValue) {
       filter.PartNumber = argv[++i];
     } else if ((arg == "--from" || arg == "--to") && hasValue) {
@@ -129,9 +133,8 @@ int main(int argc, char** argv) {
   if (command.empty() || (server && !dbPath.empty())) return Usage();
 
   const bool lineView = IsLineCommand(command[0]);
-  // Only the line's views know stations, operators and simulated boards.
-  if (!lineView && (!filter.Station.empty() || !filter.Operator.empty() || filter.WithSimulated))
-    return Usage();
+  // Only the line's views know stations and operators.
+  if (!lineView && (!filter.Station.empty() || !filter.Operator.empty())) return Usage();
   std::string error;
   if (command[0] == "migrate") {
     // "migrate --server" reads as well as "--server migrate".

@@ -1,0 +1,11 @@
+// The facts of a station's runs that its records carry, gathered once when
+// the records open: the product configuration file's name and digest.
+#pragma once
+
+#include <string>
+
+#include "recording/run_recorder.h"
+
+// The file's name (without its folder) and the SHA-256 of its bytes as they
+// are on disk; both empty when it cannot be read.
+void AddConfigFile(const std::string& path, RunContext* context);
