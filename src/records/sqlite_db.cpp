@@ -8,6 +8,8 @@ namespace {
 // A writer of another process holds the lock for one record's save; a
 // long wait means something is wrong, not busy.
 constexpr int kBusyWaitMs = 15000;
+// How often opening tries again to set a file up that another program holds.
+constexpr int kSetupRetryMs = 20;
 
 // A file name as an SQLite URI path.
 std::string UriPath(const std::string& path) {
@@ -66,8 +68,19 @@ std::unique_ptr<SqliteDb> SqliteDb::Open(const std::string& path, Mode mode, std
       mode != Mode::ReadOnly
           ? "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON"
           : "PRAGMA query_only=ON";
+  // Switching a new file to the write-ahead log takes the file's lock
+  // without SQLite's busy wait: when several programs open the same new
+  // file at once, the ones that find it taken try again.
   char* message = nullptr;
-  if (sqlite3_exec(handle, setup, nullptr, nullptr, &message) != SQLITE_OK) {
+  int setupResult = SQLITE_BUSY;
+  for (int waitedMs = 0; waitedMs <= kBusyWaitMs; waitedMs += kSetupRetryMs) {
+    sqlite3_free(message);
+    message = nullptr;
+    setupResult = sqlite3_exec(handle, setup, nullptr, nullptr, &message);
+    if (setupResult != SQLITE_BUSY && setupResult != SQLITE_LOCKED) break;
+    sqlite3_sleep(kSetupRetryMs);
+  }
+  if (setupResult != SQLITE_OK) {
     *error = "cannot set up " + path + ": " + (message ? message : "");
     sqlite3_free(message);
     return nullptr;

@@ -185,7 +185,10 @@ TEST_F(RecordsServerTest, EightStationsRecordingAtOnce) {
       // once, then saves and forwards its records one by one.
       std::string error;
       auto local = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
-      if (!local || !MigrateRecords(*local, &error)) _exit(10);
+      if (!local || !MigrateRecords(*local, &error)) {
+        std::fprintf(stderr, "station %d, its file: %s\n", p, error.c_str());
+        _exit(10);
+      }
       auto server = PgDb::Connect(cluster.ConnectionString(), &error);
       if (!server || !MigrateRecords(*server, &error)) _exit(11);
       RecordStore localStore(*local), serverStore(*server);
