@@ -1,35 +1,31 @@
-// A throwaway PostgreSQL server for one test: a fresh cluster in a
-// temporary folder, listening only on a Unix socket there, stopped and
-// removed at the end. As root (CI) the server runs as the postgres user,
-// since the server refuses to run as root.
+// A throwaway PostgreSQL server for the tests of one program: a fresh
+// cluster in a temporary folder, listening only on a Unix socket there,
+// started when the first test asks for it and stopped and removed when the
+// program ends. Each PgCluster is one test's part of it: a fresh database
+// of its own, so tests never see each other's rows. As root (CI) the server
+// runs as the postgres user, since the server refuses to run as root.
 #pragma once
 
 #include <string>
 
-#include "support/temp_dir.h"
-
 class PgCluster {
  public:
   PgCluster();
-  ~PgCluster();
   PgCluster(const PgCluster&) = delete;
   PgCluster& operator=(const PgCluster&) = delete;
 
-  // Empty when the cluster is up, else what went wrong.
+  // Empty when the server is up and the database made, else what went wrong.
   const std::string& Problem() const { return problem_; }
+  // Stop and start the program's server (every test's database with it).
   bool Start();
   bool Stop();
-  // A connection string for the test database (password-less, local socket).
+  // A connection string for this test's database (password-less, local
+  // socket).
   std::string ConnectionString() const;
 
  private:
-  bool Run(const std::string& command);
-
-  TempDir dir_;
-  std::string bin_;
-  std::string runAs_;  // "runuser -u postgres -- " as root, else empty
+  std::string database_;
   std::string problem_;
-  bool running_ = false;
 };
 
 // The server programs (initdb, pg_ctl) of an installed PostgreSQL, or "".

@@ -1,4 +1,4 @@
-// The line's record server, a real PostgreSQL cluster started by each test:
+// The line's record server, a real PostgreSQL cluster started by the tests:
 // records arrive once, survive a server that is away, a station killed
 // right after the Passed notice, and eight stations recording at once.
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ bool WaitForwarded(const RecordForwarder& f, int n) {
   return f.Forwarded() >= n;
 }
 
-// Each test has a server of its own and a folder for the stations' files.
+// Each test has a database of its own and a folder for the stations' files.
 class RecordsServerTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem(); }
