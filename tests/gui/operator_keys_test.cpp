@@ -6,7 +6,7 @@
 
 #include "gui_station.h"
 #include "sequence/engine.h"
-#include "support/sim_flash_tool.h"
+#include "flashsimple/sim_flash_tool.h"
 
 namespace {
 

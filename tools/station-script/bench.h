@@ -17,7 +17,7 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
 #include "sim/sim_world.h"
-#include "support/sim_flash_tool.h"
+#include "flashsimple/sim_flash_tool.h"
 #include "system_backends.h"
 
 class Bench {

@@ -6,7 +6,7 @@
 #include "flashtool/step_flash_tool.h"
 #include "platform/sim/memory_ini_files.h"
 #include "platform/sim/sim_desktop.h"
-#include "support/sim_flash_tool.h"
+#include "flashsimple/sim_flash_tool.h"
 #include "support/station_fixture.h"
 
 struct FlashFixture : StationFixture {
