@@ -115,6 +115,4 @@ bool PgCluster::Start() { return Server().Start(); }
 
 bool PgCluster::Stop() { return Server().Stop(); }
 
-std::string PgCluster::ConnectionString() const {
-  return Server().ConnectionString(database_);
-}
+std::string PgCluster::ConnectionString() const { return Server().ConnectionString(database_); }

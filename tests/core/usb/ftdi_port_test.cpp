@@ -305,7 +305,7 @@ TEST_P(FtdiPortIoTest, ReadErrorsGoToTheGivenSinkInstead) {
   EXPECT_EQ(port.Read(buffer.data(), 100), 10);
   EXPECT_EQ(GetCapturedStdout(), "");
   EXPECT_EQ(said, (std::vector<std::string>{"USB RD: Get Queue Status on Kelpa failed 4!",
-                                             "USB: Read returned error status 4!\n"}));
+                                            "USB: Read returned error status 4!\n"}));
   // An empty sink puts standard output back.
   port.SetReadErrorSink(nullptr);
   ASSERT_EQ(bench->Unplug(0, -1), 0);

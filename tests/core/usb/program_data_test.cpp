@@ -45,8 +45,7 @@ class ImageWriter {
 // Field by field in declaration order with the 32-bit alignment rules, so
 // the offsets come out as the driver expects whatever this build's pointer
 // size is.
-std::array<uint8_t, kProgramDataImageSize> ProgramDataImage(
-    const d2xx::FT_PROGRAM_DATA& d) {
+std::array<uint8_t, kProgramDataImageSize> ProgramDataImage(const d2xx::FT_PROGRAM_DATA& d) {
   std::array<uint8_t, kProgramDataImageSize> image{};
   ImageWriter w(image);
   w.U32(d.Signature1);
@@ -82,7 +81,6 @@ std::array<uint8_t, kProgramDataImageSize> ProgramDataImage(
   w.Align(4);
   return image;
 }
-
 
 // The record image against the offsets of the driver's 32-bit layout.
 TEST(ProgramDataTest, ImageMatchesTheOffsetTableByteForByte) {
