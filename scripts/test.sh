@@ -39,6 +39,7 @@ phase() {
   echo "=== $name"
   "$@"
   timings+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+  echo "=== $name: $((SECONDS - start)) s"
 }
 report() {
   echo "=== Times"
