@@ -9,10 +9,11 @@
 #                           (scripts/test-windows.sh).
 #   scripts/test.sh quick   the inner loop: rebuilds the normal tree (build/)
 #                           where it changed and runs the core, window,
-#                           scenario, display and fuzz-corpus tests; leaves
-#                           out lint and tidy, the PostgreSQL server tests,
-#                           the Windows compile checks, the package check
-#                           and the virtual machine tests.
+#                           scenario, display, multi-process and fuzz-corpus
+#                           tests and the layer check; leaves out format and
+#                           tidy, the PostgreSQL server tests, the Windows
+#                           compile checks, the package check and the
+#                           virtual machine tests.
 #
 # Each phase is timed; the times are listed at the end.
 set -euo pipefail
