@@ -1,31 +1,100 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: once as built, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then the fuzz targets,
-# built with clang, each for a short while; and once built for Windows and
-# run under Wine (scripts/test-windows.sh).
+# The test command.
+#
+#   scripts/test.sh         everything (CI): the normal tree's build and
+#                           every test; the same under AddressSanitizer and
+#                           UndefinedBehaviorSanitizer; the fuzz targets
+#                           built with clang, each for a short while; and
+#                           the station built for Windows and run under Wine
+#                           (scripts/test-windows.sh).
+#   scripts/test.sh quick   the inner loop: rebuilds the normal tree (build/)
+#                           where it changed and runs the core, window,
+#                           scenario, display, multi-process and fuzz-corpus
+#                           tests and the layer check; leaves out format and
+#                           tidy, the PostgreSQL server tests, the Windows
+#                           compile checks, the package check and the
+#                           virtual machine tests.
+#
+# Each phase is timed; the times are listed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh --tests
+mode=${1:-all}
+case "$mode" in
+  all | quick) ;;
+  *)
+    echo "usage: $0 [quick]" >&2
+    exit 2
+    ;;
+esac
+
 # Paths in the compiler cache are taken relative to the tree, so a second
 # clone or tree on the same machine reuses what an earlier build compiled.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON
-cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+timings=()
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "=== $name"
+  "$@"
+  timings+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
+  echo "=== $name: $((SECONDS - start)) s"
+}
+report() {
+  echo "=== Times"
+  printf '  %s\n' "${timings[@]}"
+}
+trap report EXIT
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_BENCH=OFF -DSTATION_WERROR=ON
-cmake --build build-asan -j"$jobs"
+# Configures a tree once; Ninja where installed (a tree made earlier keeps
+# the generator it was made with).
+configure() {
+  local dir=$1
+  shift
+  local generator=()
+  if [ ! -f "$dir/CMakeCache.txt" ] && command -v ninja >/dev/null; then generator=(-G Ninja); fi
+  cmake -S . -B "$dir" "${generator[@]}" "$@" >/dev/null
+}
+
+normal_tree() {
+  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON
+  cmake --build build -j"$jobs"
+}
+
+if [ "$mode" = quick ]; then
+  phase "normal tree: build" normal_tree
+  # Slow or needing outside parts: lint and tidy, the PostgreSQL server, the
+  # Windows compile checks, the virtual machines; the package check by name.
+  phase "normal tree: quick tests" \
+    ctest --test-dir build --output-on-failure -j"$jobs" -LE '^(lint|pg|windows|vm)$' -E '^package\.'
+  exit 0
+fi
+
+phase "dependencies" scripts/deps.sh --tests
+
+phase "normal tree: build" normal_tree
+phase "normal tree: tests" ctest --test-dir build --output-on-failure -j"$jobs"
+
+asan_tree() {
+  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_BENCH=OFF \
+    -DSTATION_WERROR=ON
+  cmake --build build-asan -j"$jobs"
+}
+phase "sanitizer tree: build" asan_tree
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  phase "sanitizer tree: tests" ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # Only the fuzz targets and the libraries they use; each test runs 20 s
 # (scripts/fuzz.sh runs them longer).
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_GUI=OFF \
-  -DSTATION_TESTS=OFF -DSTATION_BENCH=OFF -DSTATION_FUZZ=ON -DSTATION_WERROR=ON \
-  -DSTATION_FUZZ_SECONDS=20
-cmake --build build-fuzz -j"$jobs" --target fuzz_targets
-ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -R '^fuzz\.'
-bash scripts/test-windows.sh
+fuzz_tree() {
+  CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_GUI=OFF \
+    -DSTATION_TESTS=OFF -DSTATION_BENCH=OFF -DSTATION_FUZZ=ON -DSTATION_WERROR=ON \
+    -DSTATION_FUZZ_SECONDS=20
+  cmake --build build-fuzz -j"$jobs" --target fuzz_targets
+}
+phase "fuzz tree: build" fuzz_tree
+phase "fuzz tree: fuzzing" ctest --test-dir build-fuzz --output-on-failure -j"$jobs" -R '^fuzz\.'
+
+phase "Windows build under Wine" bash scripts/test-windows.sh

@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kGap = 8;
 constexpr int kPassedOverlap = 4;  // the Passed notice overlaps the station window's edge
-constexpr int32_t kNoMeterYet = 1;
 constexpr int32_t kSwitch1 = 1;
 constexpr int32_t kSwitch2 = 2;
 

@@ -24,3 +24,6 @@ struct BoardStatusRecord {
 constexpr int32_t kSerialNotReported = -13;
 constexpr int32_t kNoSerialInCard = -1;
 constexpr int32_t kLiteChecksum = -2;
+// The ccTalk check sets MeterStatus to this; the meter check then waits
+// for the board to report another value.
+constexpr int32_t kNoMeterYet = 1;

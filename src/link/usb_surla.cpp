@@ -7,7 +7,6 @@
 USBSurla::USBSurla(USBAccess& port, DiagLog& diag) : port_(port), diag_(diag) {}
 
 void USBSurla::QueueFrame(uint16_t code, uint32_t value) {
-  if (FrameTrace) diag_.DiagPrintf(" -->%04x %08x", code, value);
   transmit_[fill_++] = static_cast<uint8_t>(code);
   transmit_[fill_++] = static_cast<uint8_t>(code >> 8);
   for (int shift = 0; shift < 32; shift += 8)

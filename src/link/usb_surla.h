@@ -25,8 +25,6 @@ class USBSurla {
   int Poll();
 
   FrameHandler Handler;
-  // Logs every queued frame while on; nothing in the station turns it on.
-  bool FrameTrace = false;
 
   int16_t Fill() const { return fill_; }
   uint16_t Assembled() const { return count_; }

@@ -1,12 +1,12 @@
 #include "recording/run_recorder.h"
 
-#include <cstdio>
-
 #include "link/board_status.h"
+#include "link/code_version.h"
 #include "sequence/engine.h"
 #include "serial/serial_stage.h"
 #include "station/product_config_loader.h"
 #include "station/station.h"
+#include "station/station_view.h"
 
 #ifndef STATION_PROGRAM_VERSION
 #define STATION_PROGRAM_VERSION "unknown"
@@ -15,16 +15,6 @@
 const char* StationProgramVersion() { return STATION_PROGRAM_VERSION; }
 
 namespace {
-// A row title as the window shows it: "&&" is one "&".
-std::string ShownTitle(const char* title) {
-  std::string shown;
-  for (const char* p = title; *p; ++p) {
-    shown += *p;
-    if (p[0] == '&' && p[1] == '&') ++p;
-  }
-  return shown;
-}
-
 // The board's own serial number report: a number, -1 for a board that
 // holds none, nothing while it has not reported (or only BeginBoardRun's 0).
 std::optional<int32_t> ReportedSerial(int32_t value) {
@@ -37,12 +27,7 @@ bool OnFirstRow(const Station& s) {
 }
 
 std::string SoftwareVersionText(int32_t codeVersion) {
-  if (codeVersion == 0) return {};
-  const uint32_t v = static_cast<uint32_t>(codeVersion);
-  char text[32];
-  std::snprintf(text, sizeof text, "%u.%u.%u.%u", (v >> 24) & 0xFF, (v >> 16) & 0xFF,
-                (v >> 8) & 0xFF, v & 0xFF);
-  return text;
+  return codeVersion == 0 ? std::string() : CodeVersionText(codeVersion);
 }
 }  // namespace
 
@@ -106,7 +91,7 @@ void RunRecorder::RowEntered(const Station& s) {
   }
   if (ended_) return;  // the last row after the verdict is not part of the test
   CloseRow();
-  run_->Stages.push_back({ShownTitle(StageTitle(s, *s.CurrentStage)), 0});
+  run_->Stages.push_back({LabelText(StageTitle(s, *s.CurrentStage)), 0});
   rowStartMs_ = now_();
   rowOpen_ = true;
   if (s.CurrentStage->Action == SetSerialNumberStage) {

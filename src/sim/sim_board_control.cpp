@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/sim/fixed_text.h"
+
 static_assert(kSimBoardCallCount == kFtCallCount);
 static_assert(static_cast<int>(NodeFind::NotFound) == 0 &&
               static_cast<int>(NodeFind::Matched) == 1 &&
@@ -123,20 +125,6 @@ int UnitIndexOf(const std::string& name, std::string* field) {
   return digits.empty() ? 0 : std::atoi(digits.c_str());
 }
 
-template <size_t N>
-void CopyText(char (&to)[N], const std::string& text) {
-  const size_t n = std::min(text.size(), N - 1);
-  std::memcpy(to, text.data(), n);
-  to[n] = '\0';
-}
-
-void WriteError(char* error, size_t room, const std::string& text) {
-  if (error == nullptr || room == 0) return;
-  const size_t n = std::min(text.size(), room - 1);
-  std::memcpy(error, text.data(), n);
-  error[n] = '\0';
-}
-
 bool IsSeparator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t' || c == '\n'; }
 
 }  // namespace
@@ -187,7 +175,7 @@ int SimBoardControl::SetValue(const char* name, int64_t value) {
 }
 
 int SimBoardControl::Configure(const char* settings, char* error, size_t errorRoom) {
-  WriteError(error, errorRoom, "");
+  CopyText(error, errorRoom, "");
   if (settings == nullptr) return 0;
   struct Item {
     std::string name;
@@ -207,7 +195,7 @@ int SimBoardControl::Configure(const char* settings, char* error, size_t errorRo
     at = end;
     const size_t equals = item.find('=');
     if (equals == std::string::npos) {
-      WriteError(error, errorRoom, "setting " + item + " has no value");
+      CopyText(error, errorRoom, "setting " + item + " has no value");
       return -1;
     }
     const std::string name = item.substr(0, equals);
@@ -216,12 +204,12 @@ int SimBoardControl::Configure(const char* settings, char* error, size_t errorRo
     errno = 0;
     const long long value = std::strtoll(number.c_str(), &stop, 0);
     if (number.empty() || *stop != '\0' || errno == ERANGE) {
-      WriteError(error, errorRoom, std::string(name).append(" cannot be ").append(number));
+      CopyText(error, errorRoom, std::string(name).append(" cannot be ").append(number));
       return -1;
     }
     const std::string problem = Setting(name, value, false);
     if (!problem.empty()) {
-      WriteError(error, errorRoom, problem);
+      CopyText(error, errorRoom, problem);
       return -1;
     }
     items.push_back({name, value});

@@ -1,5 +1,6 @@
 // "Check the board" (ccTalk): the board must find at least one acceptor
 // and one dispenser on its ccTalk bus.
+#include "link/board_status.h"
 #include "link/codes.h"
 #include "link/usb_surla.h"
 #include "stages/stage_actions.h"
@@ -8,7 +9,6 @@
 
 namespace {
 constexpr int kLimitMs = 3000;
-constexpr int32_t kNoMeterYet = 1;  // the meter check waits for the board to change it
 }  // namespace
 
 bool CheckCcTalk(Station& s) {

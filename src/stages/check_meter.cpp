@@ -1,6 +1,7 @@
 // "Check the board" (meter): the board must report its serial meter. The
 // ccTalk check before it set MeterStatus to 1; any other reported value
 // means a meter was found.
+#include "link/board_status.h"
 #include "link/codes.h"
 #include "link/usb_surla.h"
 #include "stages/stage_actions.h"
@@ -9,7 +10,6 @@
 
 namespace {
 constexpr int kLimitMs = 20000;
-constexpr int32_t kNoMeterYet = 1;
 }  // namespace
 
 bool CheckMeter(Station& s) {

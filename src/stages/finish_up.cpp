@@ -2,6 +2,7 @@
 // the verdict. A passed board's result line becomes the last row's title.
 #include <cstdio>
 
+#include "link/code_version.h"
 #include "link/codes.h"
 #include "link/self_test_bits.h"
 #include "link/usb_surla.h"
@@ -17,10 +18,8 @@ constexpr int32_t kKnownApplication = 1;
 constexpr int32_t kNoApplication = 0;
 
 void SetResultLine(Station& s, int32_t codeVersion) {
-  const uint32_t v = static_cast<uint32_t>(codeVersion);
-  std::snprintf(s.FinalStageText, sizeof s.FinalStageText,
-                "Kelpa board finished. S/W version %u.%u.%u.%u.", (v >> 24) & 0xFF,
-                (v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
+  std::snprintf(s.FinalStageText, sizeof s.FinalStageText, "Kelpa board finished. S/W version %s.",
+                CodeVersionText(codeVersion).c_str());
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "usb/ftdi_access.h"
+#include "usb/program_data.h"
 
 bool ProgramUsbInterface(Station& s) {
   s.BoardStatus.CardSelfTest = 0;
@@ -16,9 +17,8 @@ bool ProgramUsbInterface(Station& s) {
 
   s.Diag.DiagLogEnabled = true;
 
-  if (!s.UsbPort->ProgramEeprom("Kelpa", s.SelectedChipSerial.c_str())) {
+  if (!s.UsbPort->ProgramEeprom(kBoardUsbDescription, s.SelectedChipSerial.c_str())) {
     ReportFailure(s, "Unable to program FTDI USB chip.\r\n");
-    s.Diag.DiagLogEnabled = false;
     return true;
   }
 
@@ -27,10 +27,8 @@ bool ProgramUsbInterface(Station& s) {
   const bool is12V = s.Selected().Is12V;
   if (s.UsbPort->DeviceType == d2xx::FT_DEVICE_BM && !is12V) {
     ReportFailure(s, "12V Powered device attached\r\n");
-    s.Diag.DiagLogEnabled = false;
   } else if (s.UsbPort->DeviceType == d2xx::FT_DEVICE_232R && is12V) {
     ReportFailure(s, "USB Powered or Lite device attached\r\n");
-    s.Diag.DiagLogEnabled = false;
   }
   return true;
 }

@@ -6,10 +6,12 @@
 #include "link/usb_surla.h"
 #include "platform/shared_memory.h"
 #include "usb/ftdi_access.h"
+#include "usb/program_data.h"
 
 Station::Station(const Platform& p, StationView& v) : platform(p), view(v) {
-  UsbPort = std::make_unique<FTDIAccess>(Diag, *platform.clock, *platform.deviceNodes,
-                                         *platform.ftDriver, "Kelpa", 0x0403, 0xDE50, 9600);
+  UsbPort =
+      std::make_unique<FTDIAccess>(Diag, *platform.clock, *platform.deviceNodes, *platform.ftDriver,
+                                   kBoardUsbDescription, 0x0403, 0xDE50, 9600);
   BoardLink = std::make_unique<USBSurla>(*UsbPort, Diag);
   BoardLink->Handler = [this](uint16_t code, uint32_t value) {
     OnBoardReply(BoardStatus, Diag, code, value);

@@ -1,6 +1,7 @@
 #include "usb/ftdi_access.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -11,13 +12,38 @@
 
 using namespace d2xx;
 
+namespace {
+
+// printf into a string, for the texts Read reports.
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+void PrintOnStdout(const std::string& text) {
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 FTDIAccess::FTDIAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, FtDriver& driver,
                        const char* description, int vendorId, int productId, int baud)
     : USBAccess(diag, clock, nodes, description, vendorId, productId),
       BaudRate(baud),
-      driver_(driver) {}
+      driver_(driver),
+      readErrors_(PrintOnStdout) {}
 
 FTDIAccess::~FTDIAccess() { Close(); }
+
+void FTDIAccess::SetReadErrorSink(TextSink sink) {
+  readErrors_ = sink ? std::move(sink) : TextSink(PrintOnStdout);
+}
 
 const char* FTDIAccess::DeviceTypeText(int32_t type) {
   switch (type) {
@@ -204,8 +230,24 @@ bool FTDIAccess::CheckRecovered(const char* stepText) {
   return true;
 }
 
-// A driver call that keeps failing while every recovery succeeds, or a
-// unit that takes no bytes, would otherwise hold the station forever.
+bool FTDIAccess::CallWithRecovery(int& recoveries, const std::function<FT_STATUS()>& call,
+                                  const std::function<void(Failure, FT_STATUS)>& report) {
+  for (FT_STATUS status = call(); status != FT_OK; status = call()) {
+    report(Failure::Call, status);
+    if (recoveries == kMaxRecoveriesPerCall) {
+      report(Failure::StillFailing, status);
+      return false;
+    }
+    if (!Recover()) {
+      report(Failure::RecoveryFailed, status);
+      return false;
+    }
+    ++recoveries;
+  }
+  return true;
+}
+
+// A unit that takes no bytes would otherwise hold the station forever.
 bool FTDIAccess::Write(const uint8_t* bytes, int length) {
   int recoveries = 0;
   DWORD rx = 0, tx = 0, events = 0;
@@ -221,18 +263,21 @@ bool FTDIAccess::Write(const uint8_t* bytes, int length) {
   int stalled = 0;
   while (remaining > 0) {
     DWORD written = 0;
-    LastStatus = driver_.FT_Write(Handle, bytes, remaining, &written);
-    while (LastStatus != FT_OK) {
-      diag_.DiagPrintf("Write failed %d!", static_cast<int>(LastStatus));
-      if (recoveries == kMaxRecoveriesPerCall) {
-        diag_.DiagPrintf("USB WR: %s still failing after %d recoveries", Description, recoveries);
-        return false;
-      }
-      if (!Recover()) return false;
-      ++recoveries;
-      written = 0;
-      LastStatus = driver_.FT_Write(Handle, bytes, remaining, &written);
-    }
+    const bool taken = CallWithRecovery(
+        recoveries,
+        [&] {
+          written = 0;
+          return LastStatus = driver_.FT_Write(Handle, bytes, remaining, &written);
+        },
+        [&](Failure failure, FT_STATUS status) {
+          if (failure == Failure::Call) {
+            diag_.DiagPrintf("Write failed %d!", static_cast<int>(status));
+          } else if (failure == Failure::StillFailing) {
+            diag_.DiagPrintf("USB WR: %s still failing after %d recoveries", Description,
+                             recoveries);
+          }
+        });
+    if (!taken) return false;
     written = std::min(written, remaining);
     if (written == 0) {
       if (++stalled == kMaxStalledWrites) {
@@ -249,49 +294,48 @@ bool FTDIAccess::Write(const uint8_t* bytes, int length) {
   return true;
 }
 
-// Errors go to standard output, not to the diagnostic log; the driver
-// statuses of a read are not recorded in LastStatus.
+// The driver statuses of a read are not recorded in LastStatus.
 int FTDIAccess::Read(uint8_t* buffer, int capacity) {
+  const TextSink& say = readErrors_;
   int recoveries = 0;
   DWORD waiting = 0;
-  FT_STATUS status = driver_.FT_GetQueueStatus(Handle, &waiting);
-  while (status != FT_OK) {
-    std::printf("USB RD: Get Queue Status on %s failed %d!", Description, static_cast<int>(status));
-    if (recoveries == kMaxRecoveriesPerCall) {
-      std::printf("USB: %s still failing after %d recoveries\n", Description, recoveries);
-      std::fflush(stdout);
-      return -1;
-    }
-    if (!Recover()) {
-      std::printf("USB: %s Recovery Failed\n", Description);
-      std::fflush(stdout);
-      return -1;
-    }
-    ++recoveries;
-    waiting = 0;
-    status = driver_.FT_GetQueueStatus(Handle, &waiting);
-  }
+  const bool queried = CallWithRecovery(
+      recoveries,
+      [&] {
+        waiting = 0;
+        return driver_.FT_GetQueueStatus(Handle, &waiting);
+      },
+      [&](Failure failure, FT_STATUS status) {
+        if (failure == Failure::Call) {
+          say(Format("USB RD: Get Queue Status on %s failed %d!", Description,
+                     static_cast<int>(status)));
+        } else if (failure == Failure::StillFailing) {
+          say(Format("USB: %s still failing after %d recoveries\n", Description, recoveries));
+        } else {
+          say(Format("USB: %s Recovery Failed\n", Description));
+        }
+      });
+  if (!queried) return -1;
   if (waiting == 0 || capacity <= 0) return 0;
 
   const DWORD wanted = std::min(waiting, static_cast<DWORD>(capacity));
   DWORD got = 0;
-  status = driver_.FT_Read(Handle, buffer, wanted, &got);
-  while (status != FT_OK) {
-    std::printf("USB: Read returned error status %d!\n", static_cast<int>(status));
-    if (recoveries == kMaxRecoveriesPerCall) {
-      std::printf("USB: %s still failing after %d recoveries\n", Description, recoveries);
-      std::fflush(stdout);
-      return -1;
-    }
-    if (!Recover()) {
-      std::printf("USB: Read Recovery Failed\n");
-      std::fflush(stdout);
-      return -1;
-    }
-    ++recoveries;
-    got = 0;
-    status = driver_.FT_Read(Handle, buffer, wanted, &got);
-  }
+  const bool read = CallWithRecovery(
+      recoveries,
+      [&] {
+        got = 0;
+        return driver_.FT_Read(Handle, buffer, wanted, &got);
+      },
+      [&](Failure failure, FT_STATUS status) {
+        if (failure == Failure::Call) {
+          say(Format("USB: Read returned error status %d!\n", static_cast<int>(status)));
+        } else if (failure == Failure::StillFailing) {
+          say(Format("USB: %s still failing after %d recoveries\n", Description, recoveries));
+        } else {
+          say("USB: Read Recovery Failed\n");
+        }
+      });
+  if (!read) return -1;
   return static_cast<int>(std::min(got, wanted));
 }
 

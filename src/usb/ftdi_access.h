@@ -1,6 +1,9 @@
 // The USB port over the FTDI driver.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "platform/ft_driver.h"
 #include "usb/usb_access.h"
 
@@ -32,6 +35,13 @@ class FTDIAccess : public USBAccess {
 
   // "Revison 3 (Original)", "Revision 4 (USB Powered)" or "Not recognised".
   static const char* DeviceTypeText(int32_t type);
+
+  // Where Read reports its failures, text as printed (a line end where the
+  // text has one). Read's failures stay out of the diagnostic log; the
+  // program prints them on standard output (the default, also when sink is
+  // empty), the scripted station shows them in its transcript.
+  using TextSink = std::function<void(const std::string&)>;
+  void SetReadErrorSink(TextSink sink);
 
   char ReportedDescription[64] = {};
   char ReportedSerial[16] = {};
@@ -65,5 +75,16 @@ class FTDIAccess : public USBAccess {
   // FT_GetDeviceInfo of the open unit into DeviceType and the reported texts.
   void ReadDeviceInfo();
 
+  // How a driver call that keeps failing went, for the caller to report.
+  enum class Failure { Call, StillFailing, RecoveryFailed };
+  // Makes the driver call until it succeeds, recovering the port after each
+  // failure: false after kMaxRecoveriesPerCall recoveries in this Read or
+  // Write (counted in recoveries) or when a recovery fails. A driver call
+  // that keeps failing while every recovery succeeds would otherwise hold
+  // the station forever.
+  bool CallWithRecovery(int& recoveries, const std::function<d2xx::FT_STATUS()>& call,
+                        const std::function<void(Failure, d2xx::FT_STATUS)>& report);
+
   FtDriver& driver_;
+  TextSink readErrors_;
 };

@@ -1,18 +1,11 @@
-// The EEPROM program record the station writes into the board's USB chip,
-// and its image in the driver's 32-bit layout (160 bytes).
+// The EEPROM program record the station writes into the board's USB chip.
 #pragma once
-
-#include <array>
-#include <cstdint>
 
 #include "platform/ft_driver.h"
 
-constexpr int kProgramDataImageSize = 160;
-// A text field holds a pointer, which has no meaning outside the process
-// that filled the record: the image shows 0 for no text and this marker
-// ("TEXT" in memory order) for a text.
-constexpr uint32_t kTextPointerMarker = 0x54584554;
-
+// The board's USB description: programmed into its chip, and what the
+// station's port looks for.
+constexpr const char* kBoardUsbDescription = "Kelpa";
 constexpr const char* kEepromManufacturer = "Vostrane";
 constexpr const char* kEepromManufacturerId = "VT";
 
@@ -20,6 +13,3 @@ constexpr const char* kEepromManufacturerId = "VT";
 // copied and must outlive the record's use.
 void FillProgramData(d2xx::FT_PROGRAM_DATA& data, int vendorId, int productId,
                      const char* description, const char* serialNumber);
-
-// The record as the 32-bit driver lays it out, little-endian.
-std::array<uint8_t, kProgramDataImageSize> ProgramDataImage(const d2xx::FT_PROGRAM_DATA& data);

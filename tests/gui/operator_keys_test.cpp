@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "flashsimple/sim_flash_tool.h"
 #include "gui_station.h"
 #include "sequence/engine.h"
-#include "support/sim_flash_tool.h"
 
 namespace {
 

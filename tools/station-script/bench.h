@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "flashsimple/sim_flash_tool.h"
 #include "platform/platform.h"
 #include "platform/sim/memory_ini_files.h"
 #include "platform/sim/memory_registry.h"
@@ -17,7 +18,6 @@
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
 #include "sim/sim_world.h"
-#include "support/sim_flash_tool.h"
 #include "system_backends.h"
 
 class Bench {

@@ -13,7 +13,6 @@
 
 #include "scenario.h"
 #include "script_run.h"
-#include "stdout_capture.h"
 #include "transcript.h"
 
 namespace {
@@ -57,9 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  StdoutCapture capture;
   Transcript transcript(quiet);
-  transcript.UseCapture(&capture);
   const std::string dir = std::filesystem::absolute(path).parent_path().string();
   ScriptRun run(transcript, dir, argv[0]);
   run.GetBench().KeepFiles = keep;

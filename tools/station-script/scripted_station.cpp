@@ -11,6 +11,7 @@
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "transcript.h"
+#include "usb/ftdi_access.h"
 
 namespace {
 constexpr int kLinkPeriodMs = 10;
@@ -53,6 +54,7 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
                                                      const std::string& dataDir) {
   station_ = std::make_unique<Station>(bench_.MakePlatform(), view_);
   Station& s = *station_;
+  s.UsbPort->SetReadErrorSink([this](const std::string& text) { transcript_.Stray(text); });
   s.Diag.OnChanged = [this] {
     const auto& lines = station_->Diag.Lines();
     for (size_t i = logLinesSeen_; i < lines.size(); ++i) transcript_.Add("log", lines[i]);

@@ -4,20 +4,25 @@
 #include <cstdio>
 
 #include "script_text.h"
-#include "stdout_capture.h"
-
-void Transcript::UseCapture(StdoutCapture* capture) {
-  capture_ = capture;
-  out_ = capture ? capture->Output() : stdout;
-}
 
 void Transcript::TakeStray() {
-  if (!capture_) return;
-  for (const std::string& piece : capture_->Take()) {
+  std::string piece;
+  auto show = [&] {
+    if (piece.empty()) return;
     const std::string entry = "stdout: " + piece;
     seen_.insert(entry);
     if (!quiet_) Print(entry);
+    piece.clear();
+  };
+  for (char c : stray_) {
+    if (c == '\n' || c == '\r') {
+      show();
+    } else {
+      piece += c;
+    }
   }
+  show();
+  stray_.clear();
 }
 
 void Transcript::Print(const std::string& entry) {

@@ -12,16 +12,16 @@
 #include <utility>
 #include <vector>
 
-class StdoutCapture;
-
 class Transcript {
  public:
   explicit Transcript(bool quiet) : quiet_(quiet) {}
 
-  // Prints to the capture's output, and shows what the station printed on
-  // its standard output as "stdout" entries ahead of each entry.
-  void UseCapture(StdoutCapture* capture);
-  // Shows what the station printed since the last entry.
+  // Text the station would have printed on its standard output (the USB
+  // port's read errors): shown as "stdout" entries ahead of the next entry,
+  // one a line (empty lines dropped; a piece without its line end is shown
+  // as well).
+  void Stray(const std::string& text) { stray_ += text; }
+  // Shows the stray text given since the last entry.
   void TakeStray();
 
   // The simulated clock the time column shows.
@@ -43,7 +43,7 @@ class Transcript {
   void Print(const std::string& entry);
 
   bool quiet_;
-  StdoutCapture* capture_ = nullptr;
+  std::string stray_;
   FILE* out_ = stdout;
   const int64_t* now_ = nullptr;
   std::vector<std::pair<std::string, std::string>> aliases_;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/eeprom_limits.h"
+#include "platform/sim/fixed_text.h"
 
 using namespace d2xx;
 
@@ -37,11 +38,6 @@ SimFtBus::SimFtBus() = default;
 SimFtBus::~SimFtBus() = default;
 
 namespace {
-void CopyText(char* to, size_t room, const std::string& text) {
-  const size_t n = std::min(text.size(), room - 1);
-  std::memcpy(to, text.data(), n);
-  to[n] = '\0';
-}
 std::string TextOf(const char* p) { return p ? std::string(p) : std::string(); }
 }  // namespace
 

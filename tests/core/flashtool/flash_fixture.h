@@ -3,10 +3,10 @@
 // variant whose firmware image the tool should program.
 #pragma once
 
+#include "flashsimple/sim_flash_tool.h"
 #include "flashtool/step_flash_tool.h"
 #include "platform/sim/memory_ini_files.h"
 #include "platform/sim/sim_desktop.h"
-#include "support/sim_flash_tool.h"
 #include "support/station_fixture.h"
 
 struct FlashFixture : StationFixture {

@@ -190,12 +190,6 @@ TEST_F(UsbSurlaTest, PollWithoutHandlerDropsFrames) {
   EXPECT_EQ(bare.Assembled(), 0);
 }
 
-TEST_F(UsbSurlaTest, FrameTraceLogsEachQueuedFrame) {
-  link.FrameTrace = true;
-  link.QueueFrame(0xE003, 109);
-  EXPECT_EQ(Log(), (std::vector<std::string>{" -->e003 0000006d"}));
-}
-
 // A lost byte shifts the frame boundary until a frame completes just
 // before idle bytes.
 TEST_F(UsbSurlaTest, FramingFallsBackInStepAfterIdleBytes) {

@@ -291,6 +291,31 @@ TEST_P(FtdiPortIoTest, ReadErrorsGoToStandardOutputNotTheLog) {
   EXPECT_EQ(CountLine("USB: Kelpa Recovery fixed"), 2);  // the ladder logs as usual
 }
 
+// A given sink takes the texts as they would have been printed, one call
+// each; nothing then reaches standard output.
+TEST_P(FtdiPortIoTest, ReadErrorsGoToTheGivenSinkInstead) {
+  const auto bytes = Bytes(10);
+  ASSERT_EQ(bench->SendBytes(bytes.data(), bytes.size()), 0);
+  bench->Fail(FtCall::GetQueueStatus, FT_IO_ERROR);
+  bench->Fail(FtCall::Read, FT_IO_ERROR);
+  std::vector<std::string> said;
+  port.SetReadErrorSink([&](const std::string& text) { said.push_back(text); });
+  std::vector<uint8_t> buffer(100);
+  CaptureStdout();
+  EXPECT_EQ(port.Read(buffer.data(), 100), 10);
+  EXPECT_EQ(GetCapturedStdout(), "");
+  EXPECT_EQ(said, (std::vector<std::string>{"USB RD: Get Queue Status on Kelpa failed 4!",
+                                            "USB: Read returned error status 4!\n"}));
+  // An empty sink puts standard output back.
+  port.SetReadErrorSink(nullptr);
+  ASSERT_EQ(bench->Unplug(0, -1), 0);
+  CaptureStdout();
+  EXPECT_EQ(port.Read(buffer.data(), 100), -1);
+  EXPECT_EQ(GetCapturedStdout(),
+            "USB RD: Get Queue Status on Kelpa failed 4!USB: Kelpa Recovery Failed\n");
+  EXPECT_EQ(said.size(), 2U);
+}
+
 TEST_P(FtdiPortIoTest, ReadReturnsMinusOneWhenRecoveryFails) {
   ASSERT_EQ(bench->Unplug(0, -1), 0);
   std::vector<uint8_t> buffer(100);

@@ -2,11 +2,85 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/eeprom_limits.h"
 
 namespace {
+
+// The record as the 32-bit driver lays it out (160 bytes, little-endian),
+// to check its fields against the driver's offset table.
+constexpr int kProgramDataImageSize = 160;
+// A text field holds a pointer, which has no meaning outside the process
+// that filled the record: the image shows 0 for no text and this marker
+// ("TEXT" in memory order) for a text.
+constexpr uint32_t kTextPointerMarker = 0x54584554;
+
+class ImageWriter {
+ public:
+  explicit ImageWriter(std::array<uint8_t, kProgramDataImageSize>& image) : image_(image) {}
+  void U8(uint8_t v) { image_[at_++] = v; }
+  void U16(uint16_t v) {
+    Align(2);
+    U8(static_cast<uint8_t>(v));
+    U8(static_cast<uint8_t>(v >> 8));
+  }
+  void U32(uint32_t v) {
+    Align(4);
+    for (int shift = 0; shift < 32; shift += 8) U8(static_cast<uint8_t>(v >> shift));
+  }
+  void Text(const char* p) { U32(p ? kTextPointerMarker : 0); }
+  void Align(size_t n) {
+    while (at_ % n) U8(0);
+  }
+
+ private:
+  std::array<uint8_t, kProgramDataImageSize>& image_;
+  size_t at_ = 0;
+};
+
+// Field by field in declaration order with the 32-bit alignment rules, so
+// the offsets come out as the driver expects whatever this build's pointer
+// size is.
+std::array<uint8_t, kProgramDataImageSize> ProgramDataImage(const d2xx::FT_PROGRAM_DATA& d) {
+  std::array<uint8_t, kProgramDataImageSize> image{};
+  ImageWriter w(image);
+  w.U32(d.Signature1);
+  w.U32(d.Signature2);
+  w.U32(d.Version);
+  w.U16(d.VendorId);
+  w.U16(d.ProductId);
+  w.Text(d.Manufacturer);
+  w.Text(d.ManufacturerId);
+  w.Text(d.Description);
+  w.Text(d.SerialNumber);
+  w.U16(d.MaxPower);
+  w.U16(d.PnP);
+  w.U16(d.SelfPowered);
+  w.U16(d.RemoteWakeup);
+  for (uint8_t v :
+       {d.Rev4, d.IsoIn, d.IsoOut, d.PullDownEnable, d.SerNumEnable, d.USBVersionEnable})
+    w.U8(v);
+  w.U16(d.USBVersion);
+  for (uint8_t v : {d.Rev5, d.IsoInA, d.IsoInB, d.IsoOutA, d.IsoOutB, d.PullDownEnable5,
+                    d.SerNumEnable5, d.USBVersionEnable5})
+    w.U8(v);
+  w.U16(d.USBVersion5);
+  for (uint8_t v :
+       {d.AIsHighCurrent, d.BIsHighCurrent, d.IFAIsFifo,    d.IFAIsFifoTar,    d.IFAIsFastSer,
+        d.AIsVCP,         d.IFBIsFifo,      d.IFBIsFifoTar, d.IFBIsFastSer,    d.BIsVCP,
+        d.UseExtOsc,      d.HighDriveIOs,   d.EndPointSize, d.PullDownEnableR, d.SerNumEnableR,
+        d.InvertTXD,      d.InvertRXD,      d.InvertRTS,    d.InvertCTS,       d.InvertDTR,
+        d.InvertDSR,      d.InvertDCD,      d.InvertRI,     d.Cbus0,           d.Cbus1,
+        d.Cbus2,          d.Cbus3,          d.Cbus4,        d.RIsD2XX})
+    w.U8(v);
+  for (uint8_t v : d.Reserved) w.U8(v);
+  w.Align(4);
+  return image;
+}
 
 // The record image against the offsets of the driver's 32-bit layout.
 TEST(ProgramDataTest, ImageMatchesTheOffsetTableByteForByte) {

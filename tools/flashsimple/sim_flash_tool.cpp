@@ -1,4 +1,4 @@
-#include "support/sim_flash_tool.h"
+#include "flashsimple/sim_flash_tool.h"
 
 #include "flashtool/flash_tool_texts.h"
 
