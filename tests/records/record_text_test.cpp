@@ -4,6 +4,9 @@
 #include "records/record_text.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -19,7 +22,41 @@ namespace {
 
 const std::string kFffd = "\xEF\xBF\xBD";
 
+// What one byte that is not part of valid UTF-8 becomes. Elsewhere it is a
+// visible replacement character; on Windows the station reads such text in
+// the ANSI code page, as its windows show it (the bench runs Windows-1252,
+// whose chart gives these).
+std::string Shown(unsigned char byte) {
+#ifdef _WIN32
+  switch (byte) {
+    case 0x80:
+      return "\xE2\x82\xAC";  // euro sign
+    case 0x82:
+      return "\xE2\x80\x9A";  // low single quotation mark
+    case 0xA0:
+      return "\xC2\xA0";  // no-break space
+    case 0xAF:
+      return "\xC2\xAF";  // macron
+    default:
+      return std::string{static_cast<char>(0xC3), static_cast<char>(byte - 0x40)};
+  }
+#else
+  (void)byte;
+  return kFffd;
+#endif
+}
+
+// Whether Shown() knows what this system makes of such bytes.
+bool ShownIsKnown() {
+#ifdef _WIN32
+  return GetACP() == 1252;
+#else
+  return true;
+#endif
+}
+
 TEST(RecordTextTest, InvalidBytesBecomeVisibleReplacements) {
+  if (!ShownIsKnown()) GTEST_SKIP() << "an ANSI code page other than Windows-1252";
   struct Case {
     std::string in, out;
   };
@@ -31,11 +68,11 @@ TEST(RecordTextTest, InvalidBytesBecomeVisibleReplacements) {
        "e"},  // UTF-8 already
       {"DN-2010-Gr\xF6\xDF"
        "e",
-       "DN-2010-Gr" + kFffd + kFffd + "e"},      // Latin-1
-      {"\xC0\xAF", kFffd + kFffd},               // overlong '/'
-      {"\xED\xA0\x80", kFffd + kFffd + kFffd},   // a surrogate
-      {"cut \xE2\x82", "cut " + kFffd + kFffd},  // cut short
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},  // four bytes
+       "DN-2010-Gr" + Shown(0xF6) + Shown(0xDF) + "e"},           // Latin-1
+      {"\xC0\xAF", Shown(0xC0) + Shown(0xAF)},                    // overlong '/'
+      {"\xED\xA0\x80", Shown(0xED) + Shown(0xA0) + Shown(0x80)},  // a surrogate
+      {"cut \xE2\x82", "cut " + Shown(0xE2) + Shown(0x82)},       // cut short
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                   // four bytes
   };
   for (const Case& c : cases) {
     const std::string out = StationTextAsUtf8(c.in);
@@ -68,6 +105,7 @@ class RecordFileTextTest : public ::testing::Test {
 };
 
 TEST_F(RecordFileTextTest, SavedRecordHoldsOnlyValidCappedText) {
+  if (!ShownIsKnown()) GTEST_SKIP() << "an ANSI code page other than Windows-1252";
   RecordStore store(*db);
   RunRecord r = SampleRun("t1", "2026-12-14T08:00:00.000Z", verdict::kFailed, 5,
                           "DN-2010-Gr\xF6\xDF"
@@ -78,11 +116,12 @@ TEST_F(RecordFileTextTest, SavedRecordHoldsOnlyValidCappedText) {
   ASSERT_TRUE(store.Save(r)) << store.Error();
   auto loaded = store.Load("t1");
   ASSERT_TRUE(loaded) << store.Error();
-  EXPECT_EQ(loaded->PartNumber, "DN-2010-Gr" + kFffd + kFffd + "e");
-  EXPECT_EQ(loaded->Log.back(), "bad " + kFffd + " byte");
-  EXPECT_EQ(loaded->Stages[0].Title, "T" + kFffd + "st");
+  EXPECT_EQ(loaded->PartNumber, "DN-2010-Gr" + Shown(0xF6) + Shown(0xDF) + "e");
+  EXPECT_EQ(loaded->Log.back(), "bad " + Shown(0x80) + " byte");
+  EXPECT_EQ(loaded->Stages[0].Title, "T" + Shown(0xE9) + "st");
   EXPECT_TRUE(IsValidUtf8(loaded->FailureReason));
-  EXPECT_EQ(loaded->FailureReason.size(), 5000 + kFffd.size()) << "the reason itself is whole";
+  EXPECT_EQ(loaded->FailureReason.size(), 5000 + Shown(0xFF).size())
+      << "the reason itself is whole";
   std::vector<SqlRow> rows;
   ASSERT_TRUE(db->Query("SELECT length(CAST(failure_label AS BLOB)) FROM runs", {}, &rows));
   EXPECT_LE(std::atoi(rows[0][0]->c_str()), static_cast<int>(kLabelTextBytes));
