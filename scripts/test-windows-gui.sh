@@ -97,7 +97,7 @@ run_installed() {
     sleep 2
     xdotool mousemove --window "$window" 137 252 click 1
     for _ in $(seq 60); do
-      summary=$(cd "$unix" && wine station-records.exe summary 2>&1 | tr -d '\r') || true
+      summary=$(cd "$unix" && wine station-records.exe --include-simulated summary 2>&1 | tr -d '\r') || true
       passed=$(awk 'NR > 1 { n += $4 } END { print n + 0 }' <<<"$summary")
       ((passed >= 1)) && break
       sleep 2

@@ -39,10 +39,12 @@ mkdir -p "$appdata/postgresql"
 echo "$line" >>"$appdata/postgresql/pgpass.conf"
 
 status=0
+# The line's administrator makes the server's tables; stations only save.
+PGPASSFILE=$dir/pgpass build/bin/station-records --server migrate || status=1
 PGPASSFILE=$dir/pgpass build/bin/forward_runs "$dir/linux.sqlite3" "$linux_runs" || status=1
 bash scripts/wine-run.sh build-win/bin/forward_runs.exe "$(winepath -w "$dir/windows.sqlite3")" \
   "$windows_runs" || status=1
-summary=$(PGPASSFILE=$dir/pgpass build/bin/station-records --server summary) || status=1
+summary=$(PGPASSFILE=$dir/pgpass build/bin/station-records --server --include-simulated summary) || status=1
 echo "$summary"
 total=$(awk 'NR > 1 { runs += $3 } END { print runs + 0 }' <<<"$summary")
 expected=$((windows_runs + linux_runs))
@@ -53,7 +55,7 @@ else
   status=1
 fi
 local_summary=$(bash scripts/wine-run.sh build-win/bin/station-records.exe --db \
-  "$(winepath -w "$dir/windows.sqlite3")" summary | tr -d '\r') || status=1
+  "$(winepath -w "$dir/windows.sqlite3")" --include-simulated summary | tr -d '\r') || status=1
 local_total=$(awk 'NR > 1 { runs += $3 } END { print runs + 0 }' <<<"$local_summary")
 if [ "$local_total" = "$windows_runs" ]; then
   echo "station-records.exe read the Windows station's file: $local_total runs"
