@@ -25,6 +25,7 @@
 #include <set>
 
 #include "gui/qt_text.h"
+#include "gui/variant_choice.h"
 
 namespace {
 // What a chart shows legibly at 1280x1024.
@@ -179,18 +180,10 @@ void TLineViewsForm::TakeResult() {
         (line ? "The line's records cannot be read: " : "This station's records cannot be read: ") +
         ToQt(result->Error));
   }
-  // The variants that have boards, keeping the operator's choice.
-  const QString chosen = Variant->currentText();
+  // The variants that have boards.
   std::set<std::string> parts;
   for (const auto& y : views_.Yield) parts.insert(y.PartNumber);
-  {
-    QSignalBlocker block(Variant);
-    Variant->clear();
-    Variant->addItem("All variants");
-    for (const auto& p : parts) Variant->addItem(ToQt(p));
-    const int again = Variant->findText(chosen);
-    Variant->setCurrentIndex(again > 0 ? again : 0);
-  }
+  ShowVariants(Variant, parts);
   ShowAll();
   if (refreshAgain_) {
     refreshAgain_ = false;

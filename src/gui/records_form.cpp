@@ -24,6 +24,7 @@
 #include "gui/line_views_form.h"
 #include "gui/qt_text.h"
 #include "gui/screen_fit.h"
+#include "gui/variant_choice.h"
 #include "records/sqlite_db.h"
 
 namespace {
@@ -155,16 +156,10 @@ void TRecordsForm::Refresh() {
   Status->setText(error.empty() ? QString("%1 board runs in %2").arg(runs).arg(ToQt(recordsPath_))
                                 : "No records: " + ToQt(error));
 
-  // The variants that have runs, keeping the operator's choice.
-  const QString chosen = Variant->currentText();
+  // The variants that have runs.
   std::set<std::string> parts;
   for (const auto& r : summary_) parts.insert(r.PartNumber);
-  QSignalBlocker block(Variant);
-  Variant->clear();
-  Variant->addItem("All variants");
-  for (const auto& p : parts) Variant->addItem(ToQt(p));
-  const int again = Variant->findText(chosen);
-  Variant->setCurrentIndex(again > 0 ? again : 0);
+  ShowVariants(Variant, parts);
   ShowYield();
   ShowPareto();
 }
