@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 
+#include "gui/chart_reset.h"
 #include "gui/qt_text.h"
 #include "gui/variant_choice.h"
 
@@ -42,8 +43,7 @@ QChartView* MakeChartView(QWidget* parent, const char* name) {
 
 QChart* Cleared(QChartView* view, const QString& title) {
   QChart* chart = view->chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) chart->removeAxis(axis);
+  RemoveSeriesAndAxes(chart);
   chart->setTitle(title);
   QFont font = chart->titleFont();
   font.setPointSizeF(font.pointSizeF() * 1.2);

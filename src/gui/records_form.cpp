@@ -21,6 +21,7 @@
 #include <cmath>
 #include <set>
 
+#include "gui/chart_reset.h"
 #include "gui/line_views_form.h"
 #include "gui/qt_text.h"
 #include "gui/screen_fit.h"
@@ -184,8 +185,7 @@ void TRecordsForm::ShowYield() {
   series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
 
   QChart* chart = YieldChart->chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) chart->removeAxis(axis);
+  RemoveSeriesAndAxes(chart);
   chart->setTitle("First-pass yield by day" + (part.empty() ? QString() : " — " + ToQt(part)));
   chart->addSeries(series);
   auto* dayAxis = new QBarCategoryAxis;
@@ -244,8 +244,7 @@ void TRecordsForm::ShowPareto() {
   });
 
   QChart* chart = ParetoChart->chart();
-  chart->removeAllSeries();
-  for (QAbstractAxis* axis : chart->axes()) chart->removeAxis(axis);
+  RemoveSeriesAndAxes(chart);
   chart->setTitle("Failures by reason");
   chart->addSeries(bars);
   chart->addSeries(cumulative);

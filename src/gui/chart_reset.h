@@ -1,0 +1,6 @@
+// A chart made ready to be drawn again: its series and axes deleted.
+#pragma once
+
+class QChart;
+
+void RemoveSeriesAndAxes(QChart* chart);
