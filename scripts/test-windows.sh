@@ -29,6 +29,10 @@ if [ "${1:-}" = "--runs" ]; then
   )
   summary=()
   failed=0
+  # A test that fails under Wine runs once more before it counts as failed:
+  # now and then a program dies at its start under a loaded Wine (seen once
+  # in the core tests, 0.01 s and no output); the log keeps both tries.
+  retry=(--repeat until-pass:2)
   for run in "${runs[@]}"; do
     name=${run%%|*}
     read -r -a selection <<<"${run#*|}"
@@ -37,11 +41,11 @@ if [ "${1:-}" = "--runs" ]; then
     status=0
     if [ "${selection[0]}" = -V ]; then
       # Every case's output is in the log; shown only when something failed.
-      ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" >"$log" ||
+      ctest --test-dir build-win --output-on-failure -j"$jobs" "${retry[@]}" "${selection[@]}" >"$log" ||
         status=$?
       if ((status == 0)); then grep -E "^ *[0-9]+/[0-9]+ Test|tests passed" "$log"; else cat "$log"; fi
     else
-      ctest --test-dir build-win --output-on-failure -j"$jobs" "${selection[@]}" | tee "$log" ||
+      ctest --test-dir build-win --output-on-failure -j"$jobs" "${retry[@]}" "${selection[@]}" | tee "$log" ||
         status=$?
     fi
     result=$(grep -E "tests passed, [0-9]+ tests? failed out of" "$log" | tail -1 || true)
