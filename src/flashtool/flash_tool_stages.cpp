@@ -40,12 +40,12 @@ constexpr int kLeftoverCloseMs = 5000;
 // operator's to close, and the board waits for it. True while waiting.
 bool ClosingLeftoverTool(Station& s) {
   if (FindWindowByText(s, kNoWindow, kMainWindow) == kNoWindow) {
-    s.FlashStep = Station::kFlashFindTool;
+    s.FlashStep = FlashAutomationStep::FindTool;
     return false;
   }
-  if (s.FlashStep != Station::kFlashCloseTool) s.view.AppendProgressLine(kClosingLeftover);
-  s.FlashStep = Station::kFlashCloseTool;
-  s.FlashToolState = Station::kToolRunning;
+  if (s.FlashStep != FlashAutomationStep::CloseTool) s.view.AppendProgressLine(kClosingLeftover);
+  s.FlashStep = FlashAutomationStep::CloseTool;
+  s.FlashToolState = FlashToolStatus::Running;
   if (s.StageElapsedMs >= kLeftoverCloseMs) {
     // No tick may run while the operator reads the box.
     s.view.SetActionTimerEnabled(false);
@@ -73,19 +73,19 @@ bool StartFlashTool(Station& s) {
     ReportFailure(s, "The FLASHSimple settings file could not be written:\r\n" + settings + "\r\n");
     return true;
   }
-  s.FlashOutcome = Station::kToolNotStarted;
+  s.FlashOutcome = FlashToolStatus::NotStarted;
   s.platform.windows->StartProgram(s.FlashTool.ProgramPath);
-  s.FlashToolState = Station::kToolRunning;
+  s.FlashToolState = FlashToolStatus::Running;
   return true;
 }
 
 bool WaitForFlashTool(Station& s) {
   switch (s.FlashToolState) {
-    case Station::kToolRunning:
+    case FlashToolStatus::Running:
       return false;
-    case Station::kToolProgrammed:
+    case FlashToolStatus::Programmed:
       return true;
-    case Station::kToolFailed:
+    case FlashToolStatus::Failed:
       ReportFailure(s, kDownloadFailed);
       return true;
     default:

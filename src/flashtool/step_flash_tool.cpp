@@ -20,29 +20,29 @@ using namespace flash_texts;
 
 void StepFlashTool(Station& s) {
   switch (s.FlashStep) {
-    case Station::kFlashFindTool:
+    case FlashAutomationStep::FindTool:
       s.ToolWindow = FindWindowByText(s, kNoWindow, kMainWindow);
       if (s.ToolWindow == kNoWindow) return;
-      s.FlashStep = Station::kFlashPressProgram;
-      s.FlashToolState = Station::kToolRunning;
+      s.FlashStep = FlashAutomationStep::PressProgram;
+      s.FlashToolState = FlashToolStatus::Running;
       [[fallthrough]];  // the only step that goes on within the same tick
-    case Station::kFlashPressProgram:
+    case FlashAutomationStep::PressProgram:
       s.ProgressWindow = FindWindowByText(s, kNoWindow, kProgressWindow);
       if (s.ProgressWindow != kNoWindow) {
-        s.FlashStep = Station::kFlashTerminateReads;
+        s.FlashStep = FlashAutomationStep::TerminateReads;
       } else {
         ClickButton(s, s.ToolWindow, kProgramButton);
       }
       return;
-    case Station::kFlashTerminateReads:
+    case FlashAutomationStep::TerminateReads:
       s.ProgressWindow = FindWindowByText(s, kNoWindow, kProgressWindow);
       if (s.ProgressWindow == kNoWindow) {
-        s.FlashStep = Station::kFlashAwaitResult;
+        s.FlashStep = FlashAutomationStep::AwaitResult;
       } else if (FindWindowByText(s, s.ProgressWindow, kReadText) != kNoWindow) {
         ClickButton(s, s.ProgressWindow, kTerminateButton);
       }
       return;
-    case Station::kFlashAwaitResult:
+    case FlashAutomationStep::AwaitResult:
       // The window that shows is the tool's verdict, and the outcome is
       // taken from it here: the operator's keys reach the tool's windows
       // too, and a stray Space or Return may answer the window before the
@@ -50,38 +50,38 @@ void StepFlashTool(Station& s) {
       // over a final message shown with it.
       s.MessageWindow = FindWindowByText(s, kNoWindow, kErrorWindow);
       if (s.MessageWindow != kNoWindow) {
-        s.FlashStep = Station::kFlashCloseError;
-        s.FlashOutcome = Station::kToolFailed;
+        s.FlashStep = FlashAutomationStep::CloseError;
+        s.FlashOutcome = FlashToolStatus::Failed;
         return;
       }
       s.MessageWindow = FindWindowByText(s, kNoWindow, kFinalMessage);
       if (s.MessageWindow != kNoWindow) {
-        s.FlashStep = Station::kFlashAnswerFinal;
-        s.FlashOutcome = Station::kToolProgrammed;
+        s.FlashStep = FlashAutomationStep::AnswerFinal;
+        s.FlashOutcome = FlashToolStatus::Programmed;
       }
       return;
-    case Station::kFlashAnswerFinal:
+    case FlashAutomationStep::AnswerFinal:
       s.MessageWindow = FindWindowByText(s, kNoWindow, kFinalMessage);
       if (s.MessageWindow == kNoWindow) {
-        s.FlashStep = Station::kFlashCloseTool;
+        s.FlashStep = FlashAutomationStep::CloseTool;
       } else {
         ClickButton(s, s.MessageWindow, kOkButton);
-        s.FlashOutcome = Station::kToolProgrammed;
+        s.FlashOutcome = FlashToolStatus::Programmed;
       }
       return;
-    case Station::kFlashCloseError:
+    case FlashAutomationStep::CloseError:
       s.MessageWindow = FindWindowByText(s, kNoWindow, kErrorWindow);
       if (s.MessageWindow == kNoWindow) {
-        s.FlashStep = Station::kFlashCloseTool;
+        s.FlashStep = FlashAutomationStep::CloseTool;
       } else {
         ClickButton(s, s.MessageWindow, kCloseButton);
-        s.FlashOutcome = Station::kToolFailed;
+        s.FlashOutcome = FlashToolStatus::Failed;
       }
       return;
-    case Station::kFlashCloseTool:
+    case FlashAutomationStep::CloseTool:
       s.ToolWindow = FindWindowByText(s, kNoWindow, kMainWindow);
       if (s.ToolWindow == kNoWindow) {
-        s.FlashStep = Station::kFlashFindTool;
+        s.FlashStep = FlashAutomationStep::FindTool;
         s.FlashToolState = s.FlashOutcome;
       } else {
         s.platform.windows->Close(s.ToolWindow);

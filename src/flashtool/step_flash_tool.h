@@ -1,5 +1,5 @@
 // One step of the flash tool automation, run by the action timer before
-// the current stage while FlashToolState is kToolRunning.
+// the current stage while FlashToolState is Running.
 #pragma once
 
 struct Station;

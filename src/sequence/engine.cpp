@@ -88,42 +88,55 @@ void ShowCurrentStage(Station& s) {
   s.view.SetProgress(s.CurrentStage->Instruction);
 }
 
-void EngineStart(Station& s) {
-  s.RetestMode = Station::kNewBoardTable;
-  s.CurrentStage = &NewBoardSequence[0];
-  s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
-  s.NextPressed = 0;
-  s.StageElapsedMs = 0;
-  // Row 0 has an action: Next starts disabled, as on every such row.
-  s.view.SetNextEnabled(false);
-  ShowCurrentStage(s);
-}
-
 namespace {
 constexpr int kTickMs = 100;
 
+const StageEntry* WelcomeRow(uint8_t mode) {
+  return mode == Station::kNewBoardTable ? &NewBoardSequence[0] : &RetestSequence[0];
+}
+const StageEntry* LastRow(uint8_t mode) {
+  return mode == Station::kNewBoardTable ? &NewBoardSequence[kNewBoardRows - 1]
+                                         : &RetestSequence[kRetestRows - 1];
+}
+
+// The engine's moves: the position in the tables changes only here.
+
+// Ends the run at once, also from a click between ticks: the last row
+// becomes current with Next taken, so the next tick moves past the end of
+// the table and returns to its welcome row. The rows left are skipped.
+void EndRun(Station& s) {
+  s.CurrentStage = s.LastStage;
+  s.NextPressed = 1;
+}
+
+// Program while the retest table is active (or Test while the new-board
+// table is): the next tick returns to the welcome row of the other table.
+void SwitchTables(Station& s, uint8_t mode) {
+  s.RetestMode = mode;
+  EndRun(s);
+}
+
+// The row after the current one, or past the table's end the welcome row
+// of the active table, with the run buttons back.
+const StageEntry* NextRow(Station& s) {
+  // An action may have moved CurrentStage itself (a failure report ends the
+  // run), so count from where it stands now.
+  if (s.CurrentStage != s.LastStage) return s.CurrentStage + 1;
+  s.view.SetRunButtonsVisible(true);
+  s.LastStage = LastRow(s.RetestMode);
+  s.view.Focus(s.RetestMode == Station::kNewBoardTable ? MainButton::NewButton
+                                                       : MainButton::RetestButton);
+  s.view.SetSerNoCaption("Auto");
+  s.view.SetSerNoColor(colors::MoneyGreen);
+  s.view.SetSerNoHint("Serial number for next card");
+  s.view.HidePassed();
+  return WelcomeRow(s.RetestMode);
+}
+
+// Makes the next row current and shows it.
 void MoveOn(Station& s) {
   s.NextPressed = 0;
-  // An action may have moved CurrentStage itself (a failure report sets it
-  // to LastStage), so count from where it stands now.
-  const StageEntry* next = s.CurrentStage + 1;
-  if (s.CurrentStage == s.LastStage) {
-    s.view.SetRunButtonsVisible(true);
-    if (s.RetestMode == Station::kNewBoardTable) {
-      next = &NewBoardSequence[0];
-      s.LastStage = &NewBoardSequence[kNewBoardRows - 1];
-      s.view.Focus(MainButton::NewButton);
-    } else {
-      next = &RetestSequence[0];
-      s.LastStage = &RetestSequence[kRetestRows - 1];
-      s.view.Focus(MainButton::RetestButton);
-    }
-    s.view.SetSerNoCaption("Auto");
-    s.view.SetSerNoColor(colors::MoneyGreen);
-    s.view.SetSerNoHint("Serial number for next card");
-    s.view.HidePassed();
-  }
-  s.CurrentStage = next;
+  s.CurrentStage = NextRow(s);
   if (s.CurrentStage->Action) {
     s.view.SetNextEnabled(false);
   } else {
@@ -140,9 +153,7 @@ void MoveOn(Station& s) {
 void RunButtonClick(Station& s, uint8_t mode) {
   if (s.RetestMode != mode) {
     if (s.Runs) s.Runs->RunEnded(s, {RunEnd::Abandoned, {}, {}, std::nullopt, {}});
-    s.RetestMode = mode;
-    s.CurrentStage = s.LastStage;
-    s.NextPressed = 1;
+    SwitchTables(s, mode);
     return;
   }
   if (s.SelectedConfig != 0) {
@@ -155,8 +166,20 @@ void RunButtonClick(Station& s, uint8_t mode) {
 }
 }  // namespace
 
+void EngineStart(Station& s) {
+  s.EndRun = EndRun;
+  s.RetestMode = Station::kNewBoardTable;
+  s.CurrentStage = WelcomeRow(s.RetestMode);
+  s.LastStage = LastRow(s.RetestMode);
+  s.NextPressed = 0;
+  s.StageElapsedMs = 0;
+  // Row 0 has an action: Next starts disabled, as on every such row.
+  s.view.SetNextEnabled(false);
+  ShowCurrentStage(s);
+}
+
 void ActionTimerTimer(Station& s) {
-  if (s.FlashToolState == Station::kToolRunning) StepFlashTool(s);
+  if (s.FlashToolState == FlashToolStatus::Running) StepFlashTool(s);
   bool done = false;
   if (s.CurrentStage->Action) done = s.CurrentStage->Action(s);
   if (done || s.NextPressed) {
@@ -177,12 +200,14 @@ void NewButtonClick(Station& s) { RunButtonClick(s, Station::kNewBoardTable); }
 void RetestButtonClick(Station& s) { RunButtonClick(s, Station::kRetestTable); }
 
 bool EngineIdle(const Station& s) {
-  const StageEntry* welcome =
-      s.RetestMode == Station::kNewBoardTable ? &NewBoardSequence[0] : &RetestSequence[0];
-  return s.CurrentStage == welcome && !s.NextPressed && s.FlashToolState != Station::kToolRunning;
+  return s.CurrentStage == WelcomeRow(s.RetestMode) && !s.NextPressed &&
+         s.FlashToolState != FlashToolStatus::Running;
 }
 
 void BeginBoardRun(Station& s) {
+  // Each run's stages start from their first step, wherever the last run
+  // left them (a failure leaves them part way).
+  s.ResetStageSteps();
   s.SetSegmentState(3);
   s.BoardStatus.CardSerialNumber = 0;
   s.view.SetSerNoHint("Serial number for card");

@@ -82,7 +82,7 @@ bool AssignNumber(Station& s) {
   s.Diag.DiagPrintf(" and to card\r\n");
   s.SerialJustThisCard = 0;
   s.SerialForced = 0;
-  s.SerialStep = Station::kSerialAwaitingCard;
+  s.SerialStep = SerialStageStep::AwaitingCard;
   s.BoardLink->Flush();
   return false;
 }
@@ -90,9 +90,9 @@ bool AssignNumber(Station& s) {
 
 bool SetSerialNumberStage(Station& s) {
   switch (s.SerialStep) {
-    case Station::kSerialNotAssigned:
+    case SerialStageStep::NotAssigned:
       return AssignNumber(s);
-    case Station::kSerialAwaitingCard:
+    case SerialStageStep::AwaitingCard:
       // No time limit: the operator fails a card that never confirms.
       if (s.BoardStatus.CardSerialNumber == s.SerialToAssign) return true;
       SendToCard(s);

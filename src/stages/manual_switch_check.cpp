@@ -19,24 +19,24 @@ bool ManualSwitchCheck(Station& s) {
 
   const int32_t pressed = s.BoardStatus.Switches & kSwitchMask;
   switch (s.SwitchStep) {
-    case Station::kSwitchNotAsked:
+    case SwitchCheckStep::NotAsked:
       s.view.SetProgress("Press Switch 1\r\nClick on Failed if that doesn't work");
-      s.SwitchStep = Station::kSwitchAwaiting1;
+      s.SwitchStep = SwitchCheckStep::Awaiting1;
       break;
-    case Station::kSwitchAwaiting1:
+    case SwitchCheckStep::Awaiting1:
       if (pressed == kSwitch1) {
         s.view.SetProgress(
             "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work");
-        s.SwitchStep = Station::kSwitchAwaiting2;
+        s.SwitchStep = SwitchCheckStep::Awaiting2;
       }
       break;
-    case Station::kSwitchAwaiting2:
+    case SwitchCheckStep::Awaiting2:
       if (pressed == kSwitch2) {
         s.view.SetProgress("Release switch 2\r\nClick on Failed if that doesn't work");
-        s.SwitchStep = Station::kSwitchAwaitingRelease;
+        s.SwitchStep = SwitchCheckStep::AwaitingRelease;
       }
       break;
-    case Station::kSwitchAwaitingRelease:
+    case SwitchCheckStep::AwaitingRelease:
       if (pressed == 0) return true;
       break;
     default:

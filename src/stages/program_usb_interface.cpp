@@ -11,9 +11,6 @@ bool ProgramUsbInterface(Station& s) {
   s.BoardStatus.CardSelfTest = 0;
   s.BoardStatus.CardSerialNumber = kSerialNotReported;
   s.BoardStatus.ReplySeen = 0;
-  s.StartStep = Station::kStartAwaitingSerial;
-  s.SwitchStep = Station::kSwitchNotAsked;
-  s.SerialStep = Station::kSerialNotAssigned;
 
   s.Diag.DiagLogEnabled = true;
 

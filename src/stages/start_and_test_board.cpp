@@ -46,12 +46,12 @@ bool StartAndTestBoard(Station& s) {
     return true;
   }
 
-  if (s.StartStep == Station::kStartAwaitingSerial) {
+  if (s.StartStep == StartTestStep::AwaitingSerial) {
     if (board.CardSerialNumber == kSerialNotReported) {
       link.QueueFrame(link_code::Idle, link_code::IdleValue);
       link.QueueFrame(link_code::Enquiry, link_code::SerialNumber);
     } else {
-      s.StartStep = Station::kStartAskedDetails;
+      s.StartStep = StartTestStep::AskedDetails;
       // Asked once: the board answers in order, so the code version
       // arriving means the checksum and the application came before it.
       link.QueueFrame(link_code::Enquiry, link_code::Checksum);

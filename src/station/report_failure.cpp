@@ -58,10 +58,11 @@ void ReportFailure(Station& s, const std::string& reason) {
   s.view.AppendProgressLine("Write the failure reason on a reject tag and attach to the board");
   s.view.SetActionTimerEnabled(false);
   s.view.ShowFailedModal();
-  s.CurrentStage = s.LastStage;
+  // Now, not at the next tick: a click on Failed between ticks ends the run
+  // as a stage's failure does.
+  if (s.EndRun) s.EndRun(s);
   s.view.SetProgressRed(false);
   s.view.SetActionTimerEnabled(true);
-  s.NextPressed = 1;
 }
 
 void FailButtonClick(Station& s) { ReportFailure(s, "Board failure detected by operator\r\n"); }

@@ -29,3 +29,9 @@ bool Station::WriteSegmentWord(size_t offset, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
   return true;
 }
+
+void Station::ResetStageSteps() {
+  StartStep = StartTestStep::AwaitingSerial;
+  SwitchStep = SwitchCheckStep::NotAsked;
+  SerialStep = SerialStageStep::NotAssigned;
+}

@@ -12,7 +12,10 @@
 #include "link/board_status.h"
 #include "platform/platform.h"
 #include "platform/window_automation.h"
+#include "station/board_test_steps.h"
+#include "station/flash_tool_steps.h"
 #include "station/product_config.h"
+#include "station/serial_stage_step.h"
 #include "station/stage_entry.h"
 
 class FTDIAccess;
@@ -75,45 +78,38 @@ struct Station {
   uint8_t NextPressed = 0;
   int32_t StageElapsedMs = 0;
   char FinalStageText[256] = {};
+  // The engine's "end the run" move, installed by EngineStart: skips what
+  // is left of the table, so that the next tick returns to the welcome
+  // row. The station and its stages end a run only through it (a failure
+  // report); none before EngineStart.
+  void (*EndRun)(Station& s) = nullptr;
 
-  // Board test stages.
-  uint8_t StartStep = 0;
-  static constexpr uint8_t kStartAwaitingSerial = 0;  // until the board reports its number
-  static constexpr uint8_t kStartAskedDetails = 1;    // checksum, application, code version
-  uint8_t SwitchStep = 0;
-  static constexpr uint8_t kSwitchNotAsked = 0;
-  static constexpr uint8_t kSwitchAwaiting1 = 1;
-  static constexpr uint8_t kSwitchAwaiting2 = 2;
-  static constexpr uint8_t kSwitchAwaitingRelease = 3;
+  // Board test stages (src/stages/, steps in station/board_test_steps.h).
+  StartTestStep StartStep = StartTestStep::AwaitingSerial;
+  SwitchCheckStep SwitchStep = SwitchCheckStep::NotAsked;
 
-  // Serial numbers.
+  // Serial numbers. The number and the operator's overrides (serial/
+  // serial_overrides.cpp) last until the serial stage uses them; the step is
+  // the stage's own (station/serial_stage_step.h).
   int32_t SerialToAssign = 0;
   uint8_t SerialJustThisCard = 0;
   uint8_t SerialForced = 0;
-  uint8_t SerialStep = 0;
-  static constexpr uint8_t kSerialNotAssigned = 0;
-  static constexpr uint8_t kSerialAwaitingCard = 2;
+  SerialStageStep SerialStep = SerialStageStep::NotAssigned;
 
-  // Flash tool.
+  // Flash tool (src/flashtool/, station/flash_tool_steps.h): these outlive a
+  // board run.
   FlashToolPaths FlashTool;
-  uint8_t FlashToolState = 0;
-  static constexpr uint8_t kToolNotStarted = 0;  // also FlashOutcome's "none seen"
-  static constexpr uint8_t kToolRunning = 1;     // StepFlashTool runs each tick
-  static constexpr uint8_t kToolProgrammed = 2;  // the final message showed
-  static constexpr uint8_t kToolFailed = 3;      // the error window showed
-  uint8_t FlashStep = 0;  // the steps are listed in flashtool/step_flash_tool.cpp
-  static constexpr uint8_t kFlashFindTool = 0;
-  static constexpr uint8_t kFlashPressProgram = 1;
-  static constexpr uint8_t kFlashTerminateReads = 2;
-  static constexpr uint8_t kFlashAwaitResult = 3;
-  static constexpr uint8_t kFlashAnswerFinal = 4;
-  static constexpr uint8_t kFlashCloseError = 5;
-  static constexpr uint8_t kFlashCloseTool = 6;
+  FlashToolStatus FlashToolState = FlashToolStatus::NotStarted;
+  FlashAutomationStep FlashStep = FlashAutomationStep::FindTool;
   WindowHandle ToolWindow = kNoWindow;
   WindowHandle ProgressWindow = kNoWindow;
   WindowHandle MessageWindow = kNoWindow;
-  uint8_t FlashOutcome = 0;  // kToolNotStarted, kToolProgrammed or kToolFailed
+  FlashToolStatus FlashOutcome = FlashToolStatus::NotStarted;  // NotStarted, Programmed or Failed
   WindowHandle FoundWindow = kNoWindow;
+
+  // Puts every stage's step back to its first, as a board run begins
+  // (BeginBoardRun); the flash tool's state is left alone.
+  void ResetStageSteps();
 
   // The selected configuration's row (row 0, the header, when none).
   const ProductConfig& Selected() const { return ProductConfigs[SelectedConfig]; }

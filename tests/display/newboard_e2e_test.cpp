@@ -145,7 +145,7 @@ class NewBoardE2ETest : public ::testing::Test {
       if (done()) return true;
       if (tick == maxTicks) return false;
       Main().Step();
-      if (ToolRunning() || S().FlashToolState == 1) {
+      if (ToolRunning() || S().FlashToolState == FlashToolStatus::Running) {
         QTest::qWait(TMainForm::kActionTimerMs);
       }
     }
@@ -213,7 +213,7 @@ TEST_F(NewBoardE2ETest, UsbPoweredBoardIsProgrammedTestedAndNumbered) {
   ASSERT_TRUE(AtRow(3)) << (Failed() ? reports.back() : ToolLog());
 
   // The tool programmed the variant's image and was closed.
-  EXPECT_EQ(S().FlashToolState, 2);
+  EXPECT_EQ(S().FlashToolState, FlashToolStatus::Programmed);
   EXPECT_EQ(ImageInSettings(), S().Selected().FirmwarePath);
   EXPECT_TRUE(fs::equivalent(ImageInSettings(), dataDir + "/kelpausb.a37"));
   const std::string log = ToolLog();
@@ -286,7 +286,7 @@ TEST_F(NewBoardE2ETest, LiteVariantFailsWithoutStartingTheTool) {
   EXPECT_TRUE(automation->Starter().Children().empty());
   EXPECT_FALSE(fs::exists(toolLog));
   EXPECT_FALSE(fs::exists(settingsPath));
-  EXPECT_EQ(S().FlashToolState, 0);
+  EXPECT_EQ(S().FlashToolState, FlashToolStatus::NotStarted);
   EXPECT_TRUE(Find<QPushButton>("NewButton")->isVisible());
 }
 
@@ -297,7 +297,7 @@ TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoardAndTheNextAttemptGetsThr
   EXPECT_EQ(reports.back(),
             Report("The Firmware could not be loaded onto the unit.\n\nCheck that leads are "
                    "correctly plugged in, and then\n"));
-  EXPECT_EQ(S().FlashToolState, 3);
+  EXPECT_EQ(S().FlashToolState, FlashToolStatus::Failed);
   EXPECT_NE(ToolLog().find("result errors"), std::string::npos) << ToolLog();
   EXPECT_TRUE(ToolEnded());
   ASSERT_TRUE(StepUntil([&] { return AtRow(0); }, kPhaseTicks));
@@ -310,7 +310,7 @@ TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoardAndTheNextAttemptGetsThr
   ::unsetenv("FLASHSIM_RESULT");
   ASSERT_NO_FATAL_FAILURE(ProgramThroughTheFlashRows("DN-2010"));
   ASSERT_TRUE(AtRow(3)) << reports.back();
-  EXPECT_EQ(S().FlashToolState, 2);
+  EXPECT_EQ(S().FlashToolState, FlashToolStatus::Programmed);
   EXPECT_TRUE(ToolEnded());
 }
 
@@ -336,7 +336,7 @@ TEST_F(NewBoardE2ETest, LeftoverToolIsClosedByTheStationAndTheNextBoardProgramme
   ASSERT_TRUE(StepUntil([&] { return AtRow(3) || Failed(); }, kPhaseTicks)) << ToolLog();
   EXPECT_FALSE(Failed()) << reports.back();
   EXPECT_TRUE(boxes.empty()) << boxes.front();
-  EXPECT_EQ(S().FlashToolState, 2);
+  EXPECT_EQ(S().FlashToolState, FlashToolStatus::Programmed);
   EXPECT_TRUE(ToolEnded());
   // Two tools ran one after the other, the first closed before the second
   // started, and the second programmed the variant's image.

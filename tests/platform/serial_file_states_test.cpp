@@ -32,7 +32,7 @@ class SerialFileStatesTest : public ::testing::Test {
     s.BoardLink->Poll();  // the previous board's replies are in
     s.BoardStatus.CardSelfTest = 1;
     s.BoardStatus.CardSerialNumber = kNoSerialInCard;
-    s.SerialStep = 0;
+    s.SerialStep = SerialStageStep::NotAssigned;
     f.PlaceOnNewBoardRow(kSerialRow);
     f.Step();
     return f.Failed() ? -1 : s.SerialToAssign;

@@ -147,7 +147,7 @@ TYPED_TEST_P(FlashToolRun, GoodDownload) {
       << this->Log();
   EXPECT_EQ(this->s().CurrentStage, &NewBoardSequence[3]) << this->Reason();
   EXPECT_TRUE(this->f.view.FailureReports.empty()) << this->Reason();
-  EXPECT_EQ(this->s().FlashToolState, 2);
+  EXPECT_EQ(this->s().FlashToolState, FlashToolStatus::Programmed);
   EXPECT_TRUE(this->ToolEnded());
   EXPECT_TRUE(this->Logged("arguments 0")) << this->Log();
   EXPECT_TRUE(this->Logged("settings " + this->dir.File("FLASHSimpleSettings.sfp") + "\n"))
@@ -170,7 +170,7 @@ TYPED_TEST_P(FlashToolRun, DownloadWithErrors) {
   EXPECT_EQ(
       this->Reason().find(std::string("Failure reason is: ") + flash_tool_run::kDownloadFailed), 0u)
       << this->Reason();
-  EXPECT_EQ(this->s().FlashToolState, 3);
+  EXPECT_EQ(this->s().FlashToolState, FlashToolStatus::Failed);
   EXPECT_TRUE(this->ToolEnded());
   EXPECT_TRUE(this->Logged("result errors")) << this->Log();
   ExpectTicksWithinOneFlashStep(this->counted);
@@ -186,7 +186,7 @@ TYPED_TEST_P(FlashToolRun, MissingImage) {
       this->Reason().find(std::string("Failure reason is: ") + flash_tool_run::kDownloadFailed), 0u)
       << this->Reason();
   EXPECT_TRUE(this->Logged("absent.a37 missing")) << this->Log();
-  EXPECT_EQ(this->s().FlashToolState, 3);
+  EXPECT_EQ(this->s().FlashToolState, FlashToolStatus::Failed);
   EXPECT_TRUE(this->ToolEnded());
   ExpectTicksWithinOneFlashStep(this->counted);
 }
@@ -206,13 +206,13 @@ TYPED_TEST_P(FlashToolRun, ToolThatStopsResponding) {
   ExpectTicksWithinOneFlashStep(this->counted);
   EXPECT_EQ(this->s().CurrentStage, &NewBoardSequence[2]);
   // Still at the progress window, which has not gone, only stopped answering.
-  EXPECT_EQ(this->s().FlashStep, 2);
+  EXPECT_EQ(this->s().FlashStep, FlashAutomationStep::TerminateReads);
   EXPECT_TRUE(this->f.view.FailureReports.empty());
   FailButtonClick(this->s());
   this->Tick();
   EXPECT_EQ(this->s().CurrentStage, &NewBoardSequence[0]);
   EXPECT_EQ(this->Reason().find("Failure reason is: Board failure detected by operator"), 0u);
-  EXPECT_EQ(this->s().FlashToolState, 1);  // the automation goes on looking
+  EXPECT_EQ(this->s().FlashToolState, FlashToolStatus::Running);  // the automation goes on looking
   this->TickUntil([&] { return false; }, 20);
   ExpectTicksWithinOneFlashStep(this->counted);
 }
@@ -227,7 +227,7 @@ TYPED_TEST_P(FlashToolRun, ToolBusyForAWhile) {
       this->TickUntil([&] { return this->LeftTheFlashRows(); }, flash_tool_run::kDownloadTicks))
       << this->Log();
   EXPECT_EQ(this->s().CurrentStage, &NewBoardSequence[3]) << this->Reason();
-  EXPECT_EQ(this->s().FlashToolState, 2);
+  EXPECT_EQ(this->s().FlashToolState, FlashToolStatus::Programmed);
   EXPECT_TRUE(this->Logged("not responding")) << this->Log();
   EXPECT_TRUE(this->Logged("result ok")) << this->Log();
   EXPECT_TRUE(this->ToolEnded());
@@ -247,12 +247,12 @@ TYPED_TEST_P(FlashToolRun, LeftoverToolIsTakenToItsEnd) {
   FailButtonClick(this->s());
   this->Tick();
   EXPECT_EQ(this->s().CurrentStage, &NewBoardSequence[0]);
-  EXPECT_EQ(this->s().FlashToolState, 1);
-  ASSERT_TRUE(this->TickUntil([&] { return this->s().FlashToolState != 1; },
+  EXPECT_EQ(this->s().FlashToolState, FlashToolStatus::Running);
+  ASSERT_TRUE(this->TickUntil([&] { return this->s().FlashToolState != FlashToolStatus::Running; },
                               flash_tool_run::kDownloadTicks))
       << this->Log();
-  EXPECT_EQ(this->s().FlashToolState, 2);
-  EXPECT_EQ(this->s().FlashStep, 0);
+  EXPECT_EQ(this->s().FlashToolState, FlashToolStatus::Programmed);
+  EXPECT_EQ(this->s().FlashStep, FlashAutomationStep::FindTool);
   EXPECT_TRUE(this->ToolEnded());
   EXPECT_TRUE(this->Logged("\nresponding\n")) << this->Log();
   EXPECT_TRUE(this->Logged("result ok")) << this->Log();

@@ -67,7 +67,7 @@ struct VmStation : StationFixture {
     s.BoardStatus.CardSelfTest = 0;
     s.BoardStatus.CardSerialNumber = kSerialNotReported;
     s.BoardStatus.ReplySeen = 0;
-    s.StartStep = Station::kStartAwaitingSerial;
+    s.StartStep = StartTestStep::AwaitingSerial;
     s.RetestMode = 1;
     s.CurrentStage = &RetestSequence[row];
     s.LastStage = &RetestSequence[kRetestRows - 1];

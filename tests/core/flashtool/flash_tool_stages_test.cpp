@@ -37,7 +37,7 @@ TEST_F(FlashToolStagesTest, StartWritesTheImageIntoTheDefaultSettingsFileWithout
             FlashFixture::kImage);
   EXPECT_EQ(f.desktop.StartedPrograms,
             std::vector<std::string>{"C:\\FlashSimple\\FLASHSimple.exe"});
-  EXPECT_EQ(s.FlashToolState, 1);
+  EXPECT_EQ(s.FlashToolState, FlashToolStatus::Running);
   EXPECT_TRUE(f.view.FailureReports.empty());
 }
 
@@ -51,12 +51,12 @@ TEST_F(FlashToolStagesTest, StartChangesOnlyTheSettingsFileTheIniNames) {
 
 TEST_F(FlashToolStagesTest, LiteVariantIsRefusedAndNothingStarts) {
   s.ProductConfigs[1].IsLite = true;
-  s.FlashToolState = 2;
+  s.FlashToolState = FlashToolStatus::Programmed;
   EXPECT_TRUE(StartFlashTool(s));
   EXPECT_EQ(Reason(), "Can't program Dornick Lite\r\n");
   EXPECT_TRUE(f.desktop.StartedPrograms.empty());
   EXPECT_EQ(f.ini.Writes, 0);
-  EXPECT_EQ(s.FlashToolState, 2);
+  EXPECT_EQ(s.FlashToolState, FlashToolStatus::Programmed);
 }
 
 TEST_F(FlashToolStagesTest, UnwritableSettingsFileFailsTheBoardInsteadOfStartingTheTool) {
@@ -66,29 +66,29 @@ TEST_F(FlashToolStagesTest, UnwritableSettingsFileFailsTheBoardInsteadOfStarting
   EXPECT_EQ(Reason(),
             "The FLASHSimple settings file could not be written:\r\nc:FLASHSimpleSettings.sfp\r\n");
   EXPECT_TRUE(f.desktop.StartedPrograms.empty());
-  EXPECT_EQ(s.FlashToolState, 0);
+  EXPECT_EQ(s.FlashToolState, FlashToolStatus::NotStarted);
   EXPECT_EQ(f.ini.Value("c:FLASHSimpleSettings.sfp", "SETTINGS", "FLASHFile"), "previous.a37");
 }
 
 TEST_F(FlashToolStagesTest, StartClearsTheOutcomeOfTheLastRun) {
-  s.FlashOutcome = 2;
+  s.FlashOutcome = FlashToolStatus::Programmed;
   StartFlashTool(s);
-  EXPECT_EQ(s.FlashOutcome, 0);
+  EXPECT_EQ(s.FlashOutcome, FlashToolStatus::NotStarted);
 }
 
 TEST_F(FlashToolStagesTest, WaitFollowsTheToolState) {
-  s.FlashToolState = 1;
+  s.FlashToolState = FlashToolStatus::Running;
   EXPECT_FALSE(WaitForFlashTool(s));
-  s.FlashToolState = 2;
+  s.FlashToolState = FlashToolStatus::Programmed;
   EXPECT_TRUE(WaitForFlashTool(s));
   EXPECT_TRUE(f.view.FailureReports.empty());
-  s.FlashToolState = 3;
+  s.FlashToolState = FlashToolStatus::Failed;
   EXPECT_TRUE(WaitForFlashTool(s));
   EXPECT_EQ(Reason(), kDownloadFailed);
 }
 
 TEST_F(FlashToolStagesTest, WaitFailsARunWhoseResultTheStationDidNotSee) {
-  s.FlashToolState = 0;
+  s.FlashToolState = FlashToolStatus::NotStarted;
   EXPECT_TRUE(WaitForFlashTool(s));
   EXPECT_TRUE(StartsWith(Reason(),
                          "The FLASHSimple program closed without the station seeing its result."));
@@ -112,7 +112,7 @@ class FlashToolSequenceTest : public FlashToolStagesTest {
     f.tool.script.programTicks = 100;
     NewButtonClick(s);
     f.Run(5);
-    ASSERT_EQ(s.FlashStep, 2);
+    ASSERT_EQ(s.FlashStep, FlashAutomationStep::TerminateReads);
     FailButtonClick(s);
     f.Run();
     ASSERT_TRUE(f.tool.Running());
@@ -127,7 +127,7 @@ TEST_F(FlashToolSequenceTest, GoodDownloadMovesOnToTheManualRow) {
   EXPECT_TRUE(f.view.FailureReports.empty());
   EXPECT_EQ(f.tool.ImageProgrammed, FlashFixture::kImage);
   EXPECT_FALSE(f.tool.Running());
-  EXPECT_EQ(s.FlashToolState, 2);
+  EXPECT_EQ(s.FlashToolState, FlashToolStatus::Programmed);
 }
 
 TEST_F(FlashToolSequenceTest, DownloadWithErrorsFailsTheBoard) {
@@ -163,7 +163,9 @@ TEST_F(FlashToolSequenceTest, ResultWindowAnsweredByAStrayKeyKeepsItsVerdict) {
     for (int i = 0;
          i < 60 && s.CurrentStage != &NewBoardSequence[3] && f.view.FailureReports.empty(); ++i) {
       // Seen at step 3, gone before step 4 or 5 could press its button.
-      if (s.FlashStep == 4 || s.FlashStep == 5) f.desktop.Destroy(f.tool.ResultWindow);
+      if (s.FlashStep == FlashAutomationStep::AnswerFinal ||
+          s.FlashStep == FlashAutomationStep::CloseError)
+        f.desktop.Destroy(f.tool.ResultWindow);
       f.Run();
     }
     EXPECT_FALSE(f.tool.Running());
@@ -185,7 +187,7 @@ TEST_F(FlashToolSequenceTest, ToolThatNeverAppearsWaitsForTheOperator) {
   FailButtonClick(s);
   f.Run();
   EXPECT_EQ(s.CurrentStage, &NewBoardSequence[0]);
-  EXPECT_EQ(s.FlashToolState, 1);
+  EXPECT_EQ(s.FlashToolState, FlashToolStatus::Running);
 }
 
 // A run the operator abandoned goes on being stepped on the welcome row
@@ -194,13 +196,13 @@ TEST_F(FlashToolSequenceTest, AbandonedRunIsCompletedBetweenBoards) {
   f.tool.script.programTicks = 10;
   NewButtonClick(s);
   f.Run(5);
-  ASSERT_EQ(s.FlashStep, 2);
+  ASSERT_EQ(s.FlashStep, FlashAutomationStep::TerminateReads);
   FailButtonClick(s);
   f.Run();
   ASSERT_EQ(s.CurrentStage, &NewBoardSequence[0]);
   f.Run(30);
-  EXPECT_EQ(s.FlashToolState, 2);
-  EXPECT_EQ(s.FlashStep, 0);
+  EXPECT_EQ(s.FlashToolState, FlashToolStatus::Programmed);
+  EXPECT_EQ(s.FlashStep, FlashAutomationStep::FindTool);
   EXPECT_FALSE(f.tool.Running());
   f.view.FailureReports.clear();
   RunBoard();
@@ -285,7 +287,7 @@ TEST_F(FlashToolSequenceTest, NextBoardStartsAfreshOnceTheEarlierToolHasGone) {
   FailButtonClick(s);
   f.desktop.Close(f.tool.MainWindow);  // the operator ends the tool
   f.Run(3);
-  ASSERT_EQ(s.FlashStep, 3);
+  ASSERT_EQ(s.FlashStep, FlashAutomationStep::AwaitResult);
   f.view.FailureReports.clear();
   f.tool.script.programTicks = 2;
   RunBoard();

@@ -129,6 +129,45 @@ TEST_F(EngineTest, FailedOnWelcomeRowReturnsToWelcome) {
   EXPECT_EQ(f.view.Comment, "Start the programming && test of a New Dornick Board");
 }
 
+// A click on Failed between ticks ends the run there and then, not at the
+// next tick: the last row is current with Next taken, and the tick after it
+// shows the welcome row.
+TEST_F(EngineTest, FailedBetweenTicksEndsTheRunAtOnce) {
+  s().CurrentStage = &NewBoardSequence[6];
+  FailButtonClick(s());
+  EXPECT_EQ(s().CurrentStage, &NewBoardSequence[kNewBoardRows - 1]);
+  EXPECT_EQ(s().NextPressed, 1);
+  EXPECT_FALSE(EngineIdle(s()));
+  f.Tick();
+  EXPECT_EQ(s().CurrentStage, &NewBoardSequence[0]);
+  EXPECT_TRUE(EngineIdle(s()));
+}
+
+// Whatever step the last run left a stage on (a failure leaves them part
+// way), a new run starts each stage at its first step. A table switch is no
+// run and leaves them.
+TEST_F(EngineTest, ARunStartsEveryStageAtItsFirstStep) {
+  s().SelectedConfig = 1;
+  for (auto click : {NewButtonClick, RetestButtonClick}) {
+    s().StartStep = StartTestStep::AskedDetails;
+    s().SwitchStep = SwitchCheckStep::Awaiting2;
+    s().SerialStep = SerialStageStep::AwaitingCard;
+    if (click == RetestButtonClick) {
+      click(s());
+      f.Tick();
+      ASSERT_EQ(s().CurrentStage, &RetestSequence[0]);
+      EXPECT_EQ(s().SwitchStep, SwitchCheckStep::Awaiting2);
+    }
+    click(s());
+    ASSERT_FALSE(f.view.RunButtonsVisible);  // the run has begun
+    EXPECT_EQ(s().StartStep, StartTestStep::AwaitingSerial);
+    EXPECT_EQ(s().SwitchStep, SwitchCheckStep::NotAsked);
+    EXPECT_EQ(s().SerialStep, SerialStageStep::NotAssigned);
+    FailButtonClick(s());
+    f.Tick();
+  }
+}
+
 TEST_F(EngineTest, LastRowShowsFinalStageTextAndNextHidesPassed) {
   std::snprintf(s().FinalStageText, sizeof s().FinalStageText, "%s", "Kelpa board finished.");
   s().CurrentStage = &NewBoardSequence[12];
@@ -153,9 +192,9 @@ TEST_F(EngineTest, IdleOnlyOnTheWelcomeRowWithNothingToTakeIn) {
   f.Tick();
   ASSERT_EQ(s().CurrentStage, &RetestSequence[0]);
   EXPECT_TRUE(EngineIdle(s()));
-  s().FlashToolState = 1;  // an abandoned download still to be stepped
+  s().FlashToolState = FlashToolStatus::Running;  // an abandoned download still to be stepped
   EXPECT_FALSE(EngineIdle(s()));
-  s().FlashToolState = 2;
+  s().FlashToolState = FlashToolStatus::Programmed;
   s().CurrentStage = &RetestSequence[3];
   EXPECT_FALSE(EngineIdle(s()));
   NextButtonClick(s());  // no Next on a row with an action

@@ -11,9 +11,9 @@ class BoardRunTest : public ::testing::Test {
   void SetUp() override {
     Station& s = x.Make(SerialRecords(1, 123));
     x.f.board.Healthy();
-    s.StartStep = 0;
-    s.SwitchStep = 0;
-    s.SerialStep = 0;
+    s.StartStep = StartTestStep::AwaitingSerial;
+    s.SwitchStep = SwitchCheckStep::NotAsked;
+    s.SerialStep = SerialStageStep::NotAssigned;
     x.f.PlaceOnRetestRow(2);
   }
   // Steps until the run ends on the last row or in a failure; false when

@@ -85,11 +85,11 @@ TEST_F(PeripheralTest, NoMeterFailsAfter20100Ms) {
 
 TEST_F(PeripheralTest, FullUnitSkipsTheSwitchCheck) {
   s().BoardStatus.Checksum = 0x1234;
-  s().SwitchStep = 0;
+  s().SwitchStep = SwitchCheckStep::NotAsked;
   f.PlaceOnRetestRow(kSwitchRow);
   EXPECT_EQ(f.StepUntilLeft(&RetestSequence[kSwitchRow], 5), 1);
   EXPECT_TRUE(f.port->Writes.empty());
-  EXPECT_EQ(s().SwitchStep, 0);
+  EXPECT_EQ(s().SwitchStep, SwitchCheckStep::NotAsked);
 }
 
 TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
@@ -98,7 +98,7 @@ TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
       "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work";
   const std::string release2 = "Release switch 2\r\nClick on Failed if that doesn't work";
   s().BoardStatus.Checksum = kLiteChecksum;
-  s().SwitchStep = 0;
+  s().SwitchStep = SwitchCheckStep::NotAsked;
   f.board.Answers.erase(link_code::Switches);  // readings set by hand below
   f.PlaceOnRetestRow(kSwitchRow);
   const StageEntry* row = &RetestSequence[kSwitchRow];
@@ -124,13 +124,13 @@ TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
 
 TEST_F(PeripheralTest, SwitchTwoFirstKeepsAskingForSwitchOne) {
   s().BoardStatus.Checksum = kLiteChecksum;
-  s().SwitchStep = 0;
+  s().SwitchStep = SwitchCheckStep::NotAsked;
   f.board.Answers[link_code::Switches] = 2;
   f.PlaceOnRetestRow(kSwitchRow);
   f.Step(20);
   EXPECT_EQ(s().CurrentStage, &RetestSequence[kSwitchRow]);
   EXPECT_EQ(f.view.Progress, "Press Switch 1\r\nClick on Failed if that doesn't work");
-  EXPECT_EQ(s().SwitchStep, 1);
+  EXPECT_EQ(s().SwitchStep, SwitchCheckStep::Awaiting1);
 }
 
 }  // namespace

@@ -35,14 +35,12 @@ TEST_P(ProgramUsbInterfaceTest, ProgramsUnitZeroAndLeavesItOpenAsThePort) {
   s.BoardStatus.CardSelfTest = 7;
   s.BoardStatus.CardSerialNumber = 55;
   s.BoardStatus.ReplySeen = 1;
-  s.StartStep = s.SwitchStep = s.SerialStep = 1;
 
   EXPECT_TRUE(ProgramUsbInterface(s));
 
   EXPECT_EQ(s.BoardStatus.CardSelfTest, 0);
   EXPECT_EQ(s.BoardStatus.CardSerialNumber, -13);
   EXPECT_EQ(s.BoardStatus.ReplySeen, 0);
-  EXPECT_EQ(s.StartStep + s.SwitchStep + s.SerialStep, 0);
   EXPECT_TRUE(s.Diag.DiagLogEnabled);
   EXPECT_EQ(s.LinkActive, 1);
   EXPECT_NE(s.UsbPort->Handle, nullptr);

@@ -1,0 +1,20 @@
+// The steps of two board test stages (src/stages/), kept in the station
+// between their ticks. Both start again at their first step when a board
+// run begins (Station::ResetStageSteps).
+#pragma once
+
+#include <cstdint>
+
+// Station::StartStep, owned by StartAndTestBoard ("Start && test the board").
+enum class StartTestStep : uint8_t {
+  AwaitingSerial,  // until the board reports its number
+  AskedDetails,    // checksum, application, code version asked once
+};
+
+// Station::SwitchStep, owned by ManualSwitchCheck ("Manual switch check").
+enum class SwitchCheckStep : uint8_t {
+  NotAsked,
+  Awaiting1,        // switch 1 pressed
+  Awaiting2,        // switch 2 pressed
+  AwaitingRelease,  // both released
+};
