@@ -1,15 +1,16 @@
 // The flash tool automation: one step per action-timer tick, each looking
-// for the windows of the current step and acting at most once.
+// for the windows of the current step (FlashStep) and acting at most once.
 //
-//   0 waiting for the tool's main window
-//   1 pressing "FLASH program" until the progress window opens
-//   2 pressing "Terminate" while the progress window shows a "Read..." text
-//   3 waiting for the error window or the final message; the one that
-//     shows is the outcome
-//   4 pressing "OK" in the final message until it goes
-//   5 pressing "Close" in the error window until it goes
-//   6 closing the tool until its main window has gone; then the outcome
-//     goes to FlashToolState
+//   FindTool        waiting for the tool's main window
+//   PressProgram    pressing "FLASH program" until the progress window opens
+//   TerminateReads  pressing "Terminate" while the progress window shows a
+//                   "Read..." text
+//   AwaitResult     waiting for the error window or the final message; the
+//                   one that shows is the outcome
+//   AnswerFinal     pressing "OK" in the final message until it goes
+//   CloseError      pressing "Close" in the error window until it goes
+//   CloseTool       closing the tool until its main window has gone; then
+//                   the outcome goes to FlashToolState
 #include "flashtool/step_flash_tool.h"
 
 #include "flashtool/flash_tool_texts.h"
