@@ -208,6 +208,10 @@ void BeginBoardRun(Station& s) {
   // Each run's stages start from their first step, wherever the last run
   // left them (a failure leaves them part way).
   s.ResetStageSteps();
+  // The last board's self-test result is kept until now, so a Failed click
+  // between runs repeats it; a new board that fails before its own self test
+  // (in the flash tool rows) must not be reported or recorded with it.
+  s.BoardStatus.CardSelfTest = 0;
   s.SetSegmentState(3);
   s.BoardStatus.CardSerialNumber = 0;
   s.view.SetSerNoHint("Serial number for card");

@@ -168,6 +168,21 @@ TEST_F(EngineTest, ARunStartsEveryStageAtItsFirstStep) {
   }
 }
 
+// The last board's self-test code belongs to that board: a Failed click
+// between runs repeats its breakdown, but a new board that fails before its
+// own self test (in the flash tool rows, say) is not charged with it.
+TEST_F(EngineTest, ANewRunDoesNotCarryTheLastBoardsSelfTestCode) {
+  s().SelectedConfig = 1;
+  s().BoardStatus.CardSelfTest = 0x80;
+  FailButtonClick(s());
+  EXPECT_NE(f.view.Progress.find("self test failure"), std::string::npos) << f.view.Progress;
+  f.Tick();
+  NewButtonClick(s());
+  ASSERT_FALSE(f.view.RunButtonsVisible);  // the run has begun
+  FailButtonClick(s());
+  EXPECT_EQ(f.view.Progress.find("self test failure"), std::string::npos) << f.view.Progress;
+}
+
 TEST_F(EngineTest, LastRowShowsFinalStageTextAndNextHidesPassed) {
   std::snprintf(s().FinalStageText, sizeof s().FinalStageText, "%s", "Kelpa board finished.");
   s().CurrentStage = &NewBoardSequence[12];
