@@ -22,7 +22,7 @@ void TickDriver::StepPeriod() {
   ActionTimer();
 }
 
-void TickDriver::AddTo(SimTimers& timers, std::function<void()> afterEvent) {
+void TickDriver::AddTo(SimTimers& timers, const std::function<void()>& afterEvent) {
   timers_ = &timers;
   timers.Add("USBLink", kLinkPeriodMs, [this, afterEvent] {
     LinkTimer();

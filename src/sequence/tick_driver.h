@@ -44,7 +44,7 @@ class TickDriver {
   // own clock, come after them). `afterEvent` runs after each poll and
   // step. Timers of simulated time never rest: resting only saves a real
   // station its CPU, and a restarted timer would move the ticks' phase.
-  void AddTo(SimTimers& timers, std::function<void()> afterEvent);
+  void AddTo(SimTimers& timers, const std::function<void()>& afterEvent);
   // The station started or stopped its action timer (StationView).
   void SetActionTimerEnabled(bool enabled);
 
