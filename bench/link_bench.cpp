@@ -1,5 +1,6 @@
 // Throughput of the board link's receive path and the CPU cost of one
-// complete link reliability exchange against the simulated board.
+// complete link test ("Check the link", the real stage under the engine's
+// ticks) against the simulated board.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,8 +11,8 @@
 #include "link/usb_surla.h"
 #include "platform/absent/absent_hardware.h"
 #include "platform/sim/sim_clock.h"
-#include "sim/link_exercise.h"
 #include "sim/sim_world.h"
+#include "support/link_stage_fixture.h"
 #include "usb/ftdi_access.h"
 
 namespace {
@@ -96,30 +97,29 @@ void BM_PollThroughSimulatedPort(benchmark::State& state) {
 }
 BENCHMARK(BM_PollThroughSimulatedPort)->Arg(500)->Arg(20500);
 
-// 41 batches of 500 link checks out and their echoes back: queueing,
-// flushing, the simulated driver and board, polling and reply handling.
-void BM_LinkExchange20500(benchmark::State& state) {
+// The link test as the station runs it: 42 action periods of the engine,
+// each with its ten link polls, while the stage sends 41 batches of 500
+// link checks and takes in their echoes (queueing, flushing, the simulated
+// driver and board, polling and reply handling, the engine's ticks).
+void BM_LinkStage20500(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    DiagLog diag;
-    diag.DiagLogEnabled = false;
-    SimClock clock;
-    SimWorld world;
-    world.Board.RecordFrames = false;
-    FTDIAccess port(diag, clock, world.Nodes, world.Bus, "Kelpa", 0x0403, 0xDE50, 9600);
-    port.ProgramEeprom("Kelpa", "DK0042");
-    USBSurla link(port, diag);
-    BoardStatusRecord status;
-    link.Handler = [&](uint16_t code, uint32_t value) { OnBoardReply(status, diag, code, value); };
+    {
+      LinkStageFixture f(BenchKind{"InProcess", &MakeInProcessBench});
+      f.bench->Set("Board.RecordFrames", 0);
+      if (!f.MakeOnCheckLinkRow()) state.SkipWithError("link not opened");
+      state.ResumeTiming();
+      const int periods = f.RunLinkCheck();
+      if (!f.Passed() || f.station->BoardStatus.LinkCheckExpected != 20500)
+        state.SkipWithError("link test failed");
+      benchmark::DoNotOptimize(periods);
+      state.PauseTiming();
+    }
     state.ResumeTiming();
-
-    const LinkExerciseResult r = RunLinkExercise(link, status);
-    if (r.Echoed != 20500 || r.Errors != 0) state.SkipWithError("exchange failed");
-    benchmark::DoNotOptimize(r);
   }
   // Both directions: 20500 frames out, 20500 echoes back with their idle bytes.
   state.SetBytesProcessed(state.iterations() * (20500 * 6 + 20500 * 8));
 }
-BENCHMARK(BM_LinkExchange20500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinkStage20500)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "gui/qt_text.h"
 #include "gui/screen_fit.h"
 #include "gui/widget_place.h"
+#include "sequence/tick_driver.h"
 
 namespace {
 // The least of the log window worth keeping below the station window.
@@ -44,7 +45,7 @@ TDiagForm::TDiagForm(DiagLog& log, int positionalParameters) : log_(log) {
 
   TheTimer = new QTimer(this);
   TheTimer->setObjectName("TheTimer");
-  TheTimer->setInterval(100);
+  TheTimer->setInterval(TickDriver::kLogTrimPeriodMs);
   TheTimer->setSingleShot(true);
   connect(TheTimer, &QTimer::timeout, this, [this] { TheTimerTimer(); });
   TheTimer->start();  // the first showing of the log

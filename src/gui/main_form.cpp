@@ -17,7 +17,6 @@
 #include "gui/station_picture.h"
 #include "gui/temp_serial_form.h"
 #include "gui/widget_place.h"
-#include "link/usb_surla.h"
 #include "sequence/engine.h"
 #include "sequence/startup.h"
 #include "serial/serial_overrides.h"
@@ -83,6 +82,11 @@ TMainForm::TMainForm()
 }
 
 TMainForm::~TMainForm() = default;
+
+void TMainForm::SetStation(Station* station) {
+  station_ = station;
+  ticks_ = station ? std::make_unique<TickDriver>(*station) : nullptr;
+}
 
 void TMainForm::BuildControls() {
   Progress = new QPlainTextEdit("Progress", this);
@@ -176,11 +180,9 @@ void TMainForm::Run(void (*handler)(Station&)) {
   FollowEngine();
 }
 
-// Ticks on the welcome row change nothing until a click, so the action
-// timer rests there and the next click that gives the engine work wakes
-// it. A timer stopped by anyone else is left alone.
+// A timer stopped by anyone else is left alone.
 void TMainForm::FollowEngine() {
-  if (EngineIdle(*station_)) {
+  if (ticks_->ActionTimerMayRest()) {
     if (!ActionTimer->isActive()) return;
     ActionTimer->stop();
     resting_ = true;
@@ -213,16 +215,18 @@ void TMainForm::ConnectHandlers() {
 }
 
 void TMainForm::ActionTick() {
-  Run(ActionTimerTimer);
+  if (!ticks_) return;
+  ticks_->ActionTimer();
+  FollowEngine();
   FollowLink();
 }
 
 void TMainForm::LinkTick() {
-  if (station_ && station_->LinkActive) station_->BoardLink->Poll();
+  if (ticks_) ticks_->LinkTimer();
 }
 
 bool TMainForm::Step() {
-  for (int poll = 0; poll < kActionTimerMs / kLinkTimerMs && USBLink->isActive(); ++poll) {
+  for (int poll = 0; poll < TickDriver::kLinkPollsPerAction && USBLink->isActive(); ++poll) {
     LinkTick();
   }
   if (!ActionTimer->isActive()) return false;
@@ -232,10 +236,9 @@ bool TMainForm::Step() {
 
 // The link only becomes active or inactive within a stage or a failure
 // report, so looking after every tick keeps the 10 ms timer running exactly
-// while there is something to poll; an idle station then sleeps between
-// ticks. A link that went inactive between ticks is not polled meanwhile.
+// while there is something to poll.
 void TMainForm::FollowLink() {
-  const bool active = station_ && station_->LinkActive;
+  const bool active = ticks_ && ticks_->LinkTimerWanted();
   if (active == USBLink->isActive()) return;
   if (active) {
     USBLink->start();

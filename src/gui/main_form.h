@@ -6,8 +6,10 @@
 
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "gui/widget_place.h"
+#include "sequence/tick_driver.h"
 #include "station/station_view.h"
 
 class QComboBox;
@@ -30,15 +32,15 @@ class TMainForm : public QWidget, public StationView {
   static constexpr int kClientHeight = 361;
   // Window heights the core works with include the caption and borders.
   static constexpr int kFrameAllowance = kWindowFrameAllowance;
-  static constexpr int kActionTimerMs = 100;  // one engine tick
-  static constexpr int kLinkTimerMs = 10;     // one poll of the board link
+  static constexpr int kActionTimerMs = TickDriver::kActionPeriodMs;
+  static constexpr int kLinkTimerMs = TickDriver::kLinkPeriodMs;
 
   TMainForm();
   ~TMainForm() override;
 
   // The station whose handlers the controls drive; none until start-up
   // has succeeded, and ticks and clicks do nothing meanwhile.
-  void SetStation(Station* station) { station_ = station; }
+  void SetStation(Station* station);
   void AttachWindows(TRejectForm* failed, TPassedForm* passed, TTempSerial* tempSerial,
                      TNewSequence* newSequence);
 
@@ -99,9 +101,9 @@ class TMainForm : public QWidget, public StationView {
   // What the action timer's and the link timer's expiry do.
   void ActionTick();
   void LinkTick();
-  // Runs the link timer while the link is active, and only then.
+  // Runs the link timer while the tick driver wants it, and only then.
   void FollowLink();
-  // Rests the action timer while the engine is idle, and wakes it after.
+  // Rests the action timer while the tick driver lets it, and wakes it after.
   void FollowEngine();
   // Gives the station window the keyboard again after a notice.
   void TakeBackFocus();
@@ -109,6 +111,7 @@ class TMainForm : public QWidget, public StationView {
   void ParkFocus(QWidget* leaving);
 
   Station* station_ = nullptr;
+  std::unique_ptr<TickDriver> ticks_;  // the station's, while it has one
   TRejectForm* failed_ = nullptr;
   TPassedForm* passed_ = nullptr;
   TTempSerial* tempSerial_ = nullptr;

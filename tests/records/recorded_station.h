@@ -34,9 +34,8 @@ struct RecordedStation : BenchStationFixture {
   int RunRetest() {
     RetestButtonClick(*station);
     for (int ticks = 1; ticks <= 2000; ++ticks) {
-      for (int i = 0; i < 10; ++i) LinkTick();
-      Tick();
-      nowMs += 100;
+      StepPeriods();
+      nowMs += TickDriver::kActionPeriodMs;
       const bool verdict = view.PassedShown > 0 || !view.FailureReports.empty();
       if (verdict && (station->CurrentStage == &RetestSequence[kRetestRows - 1] ||
                       station->CurrentStage == &RetestSequence[0])) {

@@ -49,8 +49,8 @@ struct LinkStationFixture : StationFixture {
   // The link timer's poll (while the link is live), then one engine tick.
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) {
-      if (station->LinkActive) station->BoardLink->Poll();
-      ActionTimerTimer(*station);
+      LinkTick();
+      Tick();
     }
   }
 

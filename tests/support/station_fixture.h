@@ -12,6 +12,7 @@
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
 #include "sequence/engine.h"
+#include "sequence/tick_driver.h"
 #include "station/station.h"
 #include "support/fake_view.h"
 #include "support/unprovided_services.h"
@@ -63,13 +64,19 @@ struct StationFixture {
     return s;
   }
 
+  // The station's timers in simulated time, stepped by the test.
+  TickDriver Ticks() { return TickDriver(*station); }
+
   // One tick of the 10 ms link timer.
-  void LinkTick() {
-    if (station->LinkActive) station->BoardLink->Poll();
-  }
+  void LinkTick() { Ticks().LinkTimer(); }
 
   // n ticks of the action timer.
   void Tick(int n = 1) {
-    for (int i = 0; i < n; ++i) ActionTimerTimer(*station);
+    for (int i = 0; i < n; ++i) Ticks().ActionTimer();
+  }
+
+  // n periods of the action timer with the link timer's ticks in each.
+  void StepPeriods(int n = 1) {
+    for (int i = 0; i < n; ++i) Ticks().StepPeriod();
   }
 };

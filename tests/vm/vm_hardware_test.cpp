@@ -81,8 +81,8 @@ struct VmStation : StationFixture {
   bool RunToRow(int row, int limit) {
     for (int i = 0; i < limit; ++i) {
       if (station->CurrentStage == &RetestSequence[row] || Failed()) return true;
-      if (station->LinkActive) station->BoardLink->Poll();
-      ActionTimerTimer(*station);
+      LinkTick();
+      Tick();
     }
     return false;
   }

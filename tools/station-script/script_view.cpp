@@ -105,7 +105,6 @@ void ScriptView::ShowPassed() {
   Flush();
   passedVisible_ = true;
   transcript_.Add("passed notice", "Board has passed all tests");
-  if (OnPassedShown) OnPassedShown();
 }
 
 void ScriptView::HidePassed() {

@@ -77,9 +77,8 @@ class ScriptView : public StationView {
 
   // The station started or stopped its action timer.
   std::function<void(bool enabled)> OnActionTimer;
-  // The Failed window opened with this report; the Passed notice showed.
+  // The Failed window opened with this report.
   std::function<void(const std::string& report)> OnFailedShown;
-  std::function<void()> OnPassedShown;
 
   // The designed window: the start-up derives the compact height from it.
   static constexpr int kDesignedHeight = 400;

@@ -8,34 +8,13 @@
 #include "script_view.h"
 #include "sequence/engine.h"
 #include "sequence/startup.h"
-#include "station/report_failure.h"
 #include "station/station.h"
 #include "transcript.h"
 #include "usb/ftdi_access.h"
 
 namespace {
-constexpr int kLinkPeriodMs = 10;
-constexpr int kActionPeriodMs = 100;
-constexpr int kLogTrimPeriodMs = 100;
 constexpr int kToolPeriodMs = 100;
-constexpr const char* kReportLead = "Failure reason is: ";
-constexpr const char* kReportClosing =
-    "Write the failure reason on a reject tag and attach to the board";
-
-bool EndsWith(const std::string& text, const std::string& end) {
-  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
 }  // namespace
-
-std::string ReasonOfReport(const std::string& report, int32_t cardSelfTest) {
-  std::string body = report;
-  if (EndsWith(body, kReportClosing)) body.erase(body.size() - std::string(kReportClosing).size());
-  const std::string lead = kReportLead;
-  const std::string breakdown = FailureReportText("", cardSelfTest).substr(lead.size());
-  if (!breakdown.empty() && EndsWith(body, breakdown)) body.erase(body.size() - breakdown.size());
-  if (body.compare(0, lead.size(), lead) == 0) body.erase(0, lead.size());
-  return body;
-}
 
 ScriptedStation::ScriptedStation(Bench& bench, ScriptView& view, Transcript& transcript)
     : bench_(bench),
@@ -46,8 +25,10 @@ ScriptedStation::ScriptedStation(Bench& bench, ScriptView& view, Transcript& tra
 ScriptedStation::~ScriptedStation() {
   view_.OnActionTimer = nullptr;
   view_.OnFailedShown = nullptr;
-  view_.OnPassedShown = nullptr;
-  if (station_) station_->Diag.OnChanged = nullptr;
+  if (station_) {
+    station_->Diag.OnChanged = nullptr;
+    station_->Runs = nullptr;
+  }
 }
 
 std::optional<StartupFailure> ScriptedStation::Start(const std::string& programPath,
@@ -61,9 +42,6 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
     logLinesSeen_ = lines.size();
   };
   view_.OnFailedShown = [this](const std::string& report) { FailedShown(report); };
-  view_.OnPassedShown = [this] {
-    if (openRun_ >= 0) runs_[static_cast<size_t>(openRun_)].passed = true;
-  };
 
   // A station that does not start never shows its window: only the
   // message box of the failure is seen.
@@ -81,48 +59,47 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
   if (!records_) transcript_.Add("records", "not kept: " + recordsError);
 #endif
 
-  // At equal times the link is polled before the engine steps, so a step
-  // sees every reply that has arrived.
-  timers_.Add("USBLink", kLinkPeriodMs, [this] {
-    if (station_->LinkActive) station_->BoardLink->Poll();
-    Observe();
-  });
-  actionTimer_ = timers_.Add("ActionTimer", kActionPeriodMs, [this] {
-    ActionTimerTimer(*station_);
-    Observe();
-  });
-  timers_.Add("TheTimer", kLogTrimPeriodMs, [this] { station_->Diag.TheTimerTimer(); });
+  // Both the records and the script follow the runs.
+  runObservers_.Add(s.Runs);
+  runObservers_.Add(this);
+  s.Runs = &runObservers_;
+
+  ticks_ = std::make_unique<TickDriver>(s);
+  ticks_->AddTo(timers_, [this] { Observe(); });
   // The flash tool's own time: its download moves on whether or not the
   // station looks at it.
   timers_.Add("FlashTool", kToolPeriodMs, [this] {
     bench_.Tool.Tick();
     Observe();
   });
-  view_.OnActionTimer = [this](bool enabled) {
-    if (enabled) {
-      timers_.Start(actionTimer_);
-    } else {
-      timers_.Stop(actionTimer_);
-    }
-  };
+  view_.OnActionTimer = [this](bool enabled) { ticks_->SetActionTimerEnabled(enabled); };
   Observe();
   return std::nullopt;
 }
 
 void ScriptedStation::Click(const std::function<void(Station&)>& handler) {
-  const bool runButtonsShown = view_.RunButtonsVisible();
   handler(*station_);
-  // Program and Test hide themselves only when they start a run.
-  if (runButtonsShown && !view_.RunButtonsVisible()) {
-    BoardRun run;
-    run.number = static_cast<int>(runs_.size()) + 1;
-    run.retest = station_->RetestMode == Station::kRetestTable;
-    runs_.push_back(run);
-    openRun_ = static_cast<int>(runs_.size()) - 1;
-    transcript_.Add("board run", "board " + std::to_string(run.number) + " starts (" +
-                                     (run.retest ? "retest" : "new board") + " sequence)");
-  }
   Observe();
+}
+
+void ScriptedStation::RunBegun(const Station& s) {
+  BoardRun run;
+  run.number = static_cast<int>(runs_.size()) + 1;
+  run.retest = s.RetestMode == Station::kRetestTable;
+  runs_.push_back(run);
+  openRun_ = static_cast<int>(runs_.size()) - 1;
+  transcript_.Add("board run", "board " + std::to_string(run.number) + " starts (" +
+                                   (run.retest ? "retest" : "new board") + " sequence)");
+}
+
+// The verdict's data; its transcript line waits until the engine rests
+// (Observe), and a failure's until its Failed window shows the report.
+void ScriptedStation::RunEnded(const Station&, const RunEnding& ending) {
+  if (ending.End == RunEnd::Failed) {
+    failureReason_ = ending.Reason;
+  } else if (ending.End == RunEnd::Passed && openRun_ >= 0) {
+    runs_[static_cast<size_t>(openRun_)].passed = true;
+  }
 }
 
 bool ScriptedStation::RunFor(int64_t ms, const std::function<bool()>& stop) {
@@ -177,7 +154,8 @@ void ScriptedStation::FailedShown(const std::string& report) {
   BoardRun failure;
   failure.failed = true;
   failure.report = report;
-  failure.reason = ReasonOfReport(report, station_->BoardStatus.CardSelfTest);
+  failure.reason = failureReason_.value_or(std::string());
+  failureReason_.reset();
   lastFailure_ = failure;
   if (openRun_ < 0) return;
   BoardRun& run = runs_[static_cast<size_t>(openRun_)];

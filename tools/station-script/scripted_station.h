@@ -2,7 +2,8 @@
 // without the windows: the real start-up over the data directory, the
 // 100 ms action timer, the 10 ms link timer, the log window's trim timer,
 // and the operator's clicks between timer events. It follows each board
-// run from the click that starts it to its verdict.
+// run as the engine reports it (RunObserver), from the click that starts
+// it to its verdict.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "sim_timers.h"
+#include "sequence/sim_timers.h"
+#include "sequence/tick_driver.h"
+#include "station/run_observer.h"
+#include "station/run_observers.h"
 #include "station/startup_failure.h"
 
 class Bench;
@@ -27,14 +31,14 @@ struct BoardRun {
   bool ended = false;   // back on the first row, or on the last row waiting for Next
   bool passed = false;  // the Passed notice was shown
   bool failed = false;  // the Failed window was shown
-  std::string reason;   // the reason of the failure report
+  std::string reason;   // the reason the board was failed with
   std::string report;   // the whole report as the Failed window showed it
 };
 
-class ScriptedStation {
+class ScriptedStation : private RunObserver {
  public:
   ScriptedStation(Bench& bench, ScriptView& view, Transcript& transcript);
-  ~ScriptedStation();
+  ~ScriptedStation() override;
   ScriptedStation(const ScriptedStation&) = delete;
   ScriptedStation& operator=(const ScriptedStation&) = delete;
 
@@ -67,7 +71,13 @@ class ScriptedStation {
   const std::optional<BoardRun>& LastFailure() const { return lastFailure_; }
 
  private:
-  // After every event: the screen repaints, board runs start and end.
+  // RunObserver: runs start, and end with their verdict.
+  void RunBegun(const Station& s) override;
+  void RowEntered(const Station&) override {}
+  void RunEnded(const Station& s, const RunEnding& ending) override;
+
+  // After every event: the screen repaints, a run that has its verdict
+  // shows it once the engine rests.
   void Observe();
   void FailedShown(const std::string& report);
   bool OnFirstRow() const;
@@ -79,16 +89,15 @@ class ScriptedStation {
 #ifdef STATION_RUN_RECORDS
   std::unique_ptr<StationRecords> records_;  // goes before the station
 #endif
+  RunObservers runObservers_;  // the records, then this
+  std::unique_ptr<TickDriver> ticks_;
   SimTimers timers_;
-  int actionTimer_ = -1;
   size_t logLinesSeen_ = 0;
   std::vector<BoardRun> runs_;
   // The run the engine is still in: under way, or ended on the last row
   // (where the operator may still fail the board) until row 0 is back.
   int openRun_ = -1;
   std::optional<BoardRun> lastFailure_;
+  // The failure the engine reported, until its Failed window shows.
+  std::optional<std::string> failureReason_;
 };
-
-// The reason a report was made from, as the Failed window shows it: the
-// report without its lead-in, the self-test breakdown and the closing line.
-std::string ReasonOfReport(const std::string& report, int32_t cardSelfTest);

@@ -1,4 +1,4 @@
-#include "sim_timers.h"
+#include "sequence/sim_timers.h"
 
 int SimTimers::Add(const std::string& name, int periodMs, std::function<void()> fire) {
   timers_.push_back({name, periodMs, now_ + periodMs, true, std::move(fire)});

@@ -1,4 +1,5 @@
-// The main window's timers in simulated time. A timer fires when its time
+// Timers in simulated time (the station's, see TickDriver, and the
+// simulated flash tool's own clock). A timer fires when its time
 // has come; its next time is one period later, or one period after the
 // moment it fired when it fired late (a handler that blocked in a sleep or
 // a retry): missed ticks are not made up, as with the toolkit's timers.

@@ -1,0 +1,93 @@
+// The scripted station follows board runs as the engine reports them: a
+// run starts when Program or Test starts one, and a failure's reason is
+// the one the board was failed with, also outside a run.
+#include "scripted_station.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bench.h"
+#include "script_view.h"
+#include "sequence/engine.h"
+#include "station/product_config_loader.h"
+#include "station/report_failure.h"
+#include "station/station.h"
+#include "transcript.h"
+
+namespace {
+
+constexpr const char* kClosing = "Write the failure reason on a reject tag and attach to the board";
+
+struct ScriptedStationTest : ::testing::Test {
+  Bench bench;
+  Transcript transcript{true};
+  ScriptView view{transcript};
+  ScriptedStation scripted{bench, view, transcript};
+
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(bench.CopyDataDir(STATION_SOURCE_DIR "/tests/scenarios/data/line1", &error))
+        << error;
+    ASSERT_FALSE(scripted.Start("station", bench.DataDir()));
+  }
+
+  // Program with the first variant chosen: a new-board run under way.
+  void StartRun() {
+    scripted.Click([](Station& s) { SelConfigSelect(s, 1); });
+    scripted.Click(NewButtonClick);
+    ASSERT_TRUE(scripted.InRun());
+  }
+};
+
+TEST_F(ScriptedStationTest, AFailedClickOutsideARunIsSeenWithItsReason) {
+  scripted.Click(FailButtonClick);
+  ASSERT_TRUE(scripted.LastFailure());
+  EXPECT_EQ(scripted.LastFailure()->reason, "Board failure detected by operator\r\n");
+  const std::string& report = scripted.LastFailure()->report;
+  EXPECT_EQ(report.rfind("Failure reason is: Board failure detected by operator\r\n", 0), 0u);
+  EXPECT_NE(report.find(kClosing), std::string::npos) << report;
+  EXPECT_TRUE(scripted.Runs().empty());
+}
+
+TEST_F(ScriptedStationTest, ARunStartsAtProgramAndSwitchingTablesStartsNone) {
+  // Test while the new-board table is active only switches tables.
+  scripted.Click([](Station& s) { SelConfigSelect(s, 1); });
+  scripted.Click(RetestButtonClick);
+  EXPECT_TRUE(scripted.Runs().empty());
+  scripted.RunFor(1000, {});
+  scripted.Click(RetestButtonClick);
+  ASSERT_EQ(scripted.Runs().size(), 1u);
+  EXPECT_TRUE(scripted.Runs()[0].retest);
+  EXPECT_TRUE(scripted.InRun());
+}
+
+// The reason of each failure is the one the board was failed with: none
+// for a failed self test, whose report holds only the breakdown.
+TEST_F(ScriptedStationTest, AFailedRunKeepsTheReasonItWasFailedWith) {
+  struct Case {
+    const char* reason;
+    int32_t selfTest;
+  };
+  const Case cases[] = {
+      {"", 0x12}, {"USB link failed during test\r\n", 0x80}, {"  Unknown software loaded\r\n", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    StartRun();
+    scripted.Get().BoardStatus.CardSelfTest = c.selfTest;
+    scripted.Click([&c](Station& s) { ReportFailure(s, c.reason); });
+    const BoardRun& run = scripted.Runs().back();
+    EXPECT_TRUE(run.failed);
+    EXPECT_FALSE(run.passed);
+    EXPECT_EQ(run.reason, c.reason);
+    EXPECT_EQ(run.report.rfind(FailureReportText(c.reason, c.selfTest), 0), 0u) << run.report;
+    EXPECT_EQ(scripted.LastFailure()->reason, c.reason);
+    // Back to the welcome row for the next case.
+    scripted.Get().BoardStatus.CardSelfTest = 0;
+    ASSERT_TRUE(scripted.RunFor(2000, [this] { return EngineIdle(scripted.Get()); }));
+    EXPECT_FALSE(scripted.InRun());
+  }
+  EXPECT_EQ(scripted.Runs().size(), 3u);
+}
+
+}  // namespace
