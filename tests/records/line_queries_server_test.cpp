@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "line_figures.h"
+#include "line_summary_checks.h"
 #include "pg_cluster.h"
 #include "records/pg_db.h"
 #include "records/record_schema.h"
@@ -23,6 +24,24 @@ TEST(LineQueriesServerTest, ServerGivesTheFiguresWorkedOutByHand) {
   EXPECT_FALSE(db->Exec("UPDATE runs SET revision = revision + 1", {}));
   EXPECT_NE(db->Error().find("read-only"), std::string::npos) << db->Error();
   line_figures::CheckYield(*db);
+}
+
+TEST(LineSummaryServerTest, KeptEqualToARecountThroughEveryChangeOfTheRecords) {
+  PgCluster cluster;
+  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+  std::string error;
+  auto db = PgDb::Connect(cluster.ConnectionString(), &error);
+  ASSERT_TRUE(db && MigrateRecords(*db, &error)) << error;
+  line_summary_checks::KeptThroughEveryChange(*db);
+}
+
+TEST(LineSummaryServerTest, MigrationFillsItFromTheRecordsThereAre) {
+  PgCluster cluster;
+  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+  std::string error;
+  auto db = PgDb::Connect(cluster.ConnectionString(), &error);
+  ASSERT_TRUE(db) << error;
+  line_summary_checks::FilledByTheMigration(*db);
 }
 
 }  // namespace
