@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <tuple>
 
 namespace {
@@ -213,8 +214,23 @@ bool ReadOnlySession(SqlDb& db, std::string* error) {
   return Fail(db, "cannot read the records only", error);
 }
 
+bool ReadLineChoices(SqlDb& db, LineChoices* choices, std::string* error) {
+  LineChoices got;
+  const bool ok = db.Exec(
+      "SELECT DISTINCT part_number, station, operator_account FROM line_runs", {},
+      [&](const SqlRow& row) {
+        got.Variants.insert(row[0].value_or(""));
+        got.Stations.insert(row[1].value_or(""));
+        if (row[2] && !row[2]->empty()) got.Operators.insert(*row[2]);
+      });
+  if (!ok) return Fail(db, "cannot list the variants, stations and operators", error);
+  *choices = std::move(got);
+  return true;
+}
+
 bool ReadLineViews(SqlDb& db, const LineFilter& filter, LineViews* views, std::string* error) {
-  return ReadOnlySession(db, error) && LineYield(db, filter, &views->Yield, error) &&
+  return ReadOnlySession(db, error) && ReadLineChoices(db, &views->Choices, error) &&
+         LineYield(db, filter, &views->Yield, error) &&
          LinePCharts(db, filter, &views->Charts, error) &&
          LineSideBySide(db, filter, LineGroup::Station, &views->Stations, error) &&
          LineSideBySide(db, filter, LineGroup::Operator, &views->Operators, error) &&
