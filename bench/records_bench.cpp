@@ -123,7 +123,8 @@ const char* const kValues =
     " CASE WHEN x <= 800000 THEN 1 ELSE 0 END, 'op' || (x % 12), 'hardware'";
 
 std::string Filled(std::string text, const std::string& mark, const std::string& value) {
-  for (size_t at; (at = text.find(mark)) != std::string::npos;) text.replace(at, mark.size(), value);
+  for (size_t at; (at = text.find(mark)) != std::string::npos;)
+    text.replace(at, mark.size(), value);
   return text;
 }
 
@@ -144,15 +145,15 @@ bool FillMillion(SqlDb& db, benchmark::State& state) {
           Filled(Filled(kValues, "{day}",
                         "to_char(date '2026-01-01' + (x * 365 / 1000000), 'YYYY-MM-DD')"),
                  "{ms}", "to_char((x * 7919) % 60000 / 1000.0, 'FM00.000')") +
-          " FROM generate_series(1, 1000000) AS g(x)";
+          " FROM generate_series(CAST(1 AS BIGINT), 1000000) AS g(x)";
   } else {
     sql = std::string(
               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c"
               " WHERE x < 1000000) ") +
           kColumns + "SELECT " +
-          Filled(Filled(kValues, "{day}",
-                        "date('2026-01-01', '+' || (x * 365 / 1000000) || ' days')"),
-                 "{ms}", "printf('%06.3f', (x * 7919) % 60000 / 1000.0)") +
+          Filled(
+              Filled(kValues, "{day}", "date('2026-01-01', '+' || (x * 365 / 1000000) || ' days')"),
+              "{ms}", "printf('%06.3f', (x * 7919) % 60000 / 1000.0)") +
           " FROM c";
   }
   bool ok = db.Exec("DELETE FROM runs WHERE id LIKE 'bench-%'", {}) && db.Exec(sql, {});
@@ -308,16 +309,17 @@ void BM_LineViewInStationFile(benchmark::State& state, LineView view, bool month
 void BM_LineViewOnServer(benchmark::State& state, LineView view, bool month, bool filtered) {
   if (auto db = MillionServer(state)) LineViews(*db, state, view, Range(month, filtered));
 }
-#define LINE_VIEW_BENCHMARKS(where, range, ...)                                           \
-  BENCHMARK_CAPTURE(where, yield_##range, LineView::Yield, __VA_ARGS__)                   \
-      ->Unit(benchmark::kMillisecond);                                                    \
-  BENCHMARK_CAPTURE(where, pchart_##range, LineView::PChart, __VA_ARGS__)                 \
-      ->Unit(benchmark::kMillisecond);                                                    \
-  BENCHMARK_CAPTURE(where, stations_##range, LineView::Stations, __VA_ARGS__)             \
-      ->Unit(benchmark::kMillisecond);                                                    \
-  BENCHMARK_CAPTURE(where, operators_##range, LineView::Operators, __VA_ARGS__)           \
-      ->Unit(benchmark::kMillisecond);                                                    \
-  BENCHMARK_CAPTURE(where, rows_##range, LineView::Rows, __VA_ARGS__)->Unit(benchmark::kMillisecond)
+// Each after a warm-up read, as a view read again is.
+#define LINE_VIEW(where, name, view, ...)                     \
+  BENCHMARK_CAPTURE(where, name, LineView::view, __VA_ARGS__) \
+      ->Unit(benchmark::kMillisecond)                         \
+      ->MinWarmUpTime(0.5)
+#define LINE_VIEW_BENCHMARKS(where, range, ...)                \
+  LINE_VIEW(where, yield_##range, Yield, __VA_ARGS__);         \
+  LINE_VIEW(where, pchart_##range, PChart, __VA_ARGS__);       \
+  LINE_VIEW(where, stations_##range, Stations, __VA_ARGS__);   \
+  LINE_VIEW(where, operators_##range, Operators, __VA_ARGS__); \
+  LINE_VIEW(where, rows_##range, Rows, __VA_ARGS__)
 LINE_VIEW_BENCHMARKS(BM_LineViewInStationFile, year, false, false);
 LINE_VIEW_BENCHMARKS(BM_LineViewInStationFile, month, true, false);
 LINE_VIEW_BENCHMARKS(BM_LineViewInStationFile, year_filtered, false, true);

@@ -162,12 +162,12 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   top->addWidget(RefreshButton);
   top->addWidget(Status, 1);
   auto* filters = new QHBoxLayout;
-  for (const auto& [label, field] : std::initializer_list<std::pair<const char*, QWidget*>>{
-           {"Variant:", Variant},
-           {"Station:", Station},
-           {"Operator:", Operator},
-           {"From:", FromDay},
-           {"To:", ToDay}}) {
+  for (const auto& [label, field] :
+       std::initializer_list<std::pair<const char*, QWidget*>>{{"Variant:", Variant},
+                                                               {"Station:", Station},
+                                                               {"Operator:", Operator},
+                                                               {"From:", FromDay},
+                                                               {"To:", ToDay}}) {
     filters->addWidget(new QLabel(label, this));
     filters->addWidget(field);
   }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <utility>
 #include <tuple>
+#include <utility>
 
 namespace {
 // The filter as SQL: only the conditions the filter sets, every value
@@ -62,16 +62,16 @@ bool LineYield(SqlDb& db, const LineFilter& filter, std::vector<LineYieldRow>* r
   // boards have no other run, so only the retested ones are looked at again.
   std::map<std::pair<std::string, std::string>, LineYieldRow> byDay;
   Where first(filter, Where::Over::Summary);
-  bool ok = db.Exec(
-      "SELECT day, part_number, SUM(first_tests), SUM(first_passes) FROM line_runs WHERE" +
-          first.Sql() + "GROUP BY day, part_number HAVING SUM(first_tests) > 0",
-      first.Params(), [&byDay](const SqlRow& row) {
-        LineYieldRow& y = byDay[{row[0].value_or(""), row[1].value_or("")}];
-        y.Day = row[0].value_or("");
-        y.PartNumber = row[1].value_or("");
-        y.Boards = y.Runs = Number(row[2]);
-        y.FirstPass = Number(row[3]);
-      });
+  bool ok =
+      db.Exec("SELECT day, part_number, SUM(first_tests), SUM(first_passes) FROM line_runs WHERE" +
+                  first.Sql() + "GROUP BY day, part_number HAVING SUM(first_tests) > 0",
+              first.Params(), [&byDay](const SqlRow& row) {
+                LineYieldRow& y = byDay[{row[0].value_or(""), row[1].value_or("")}];
+                y.Day = row[0].value_or("");
+                y.PartNumber = row[1].value_or("");
+                y.Boards = y.Runs = Number(row[2]);
+                y.FirstPass = Number(row[3]);
+              });
   // The retested boards: their later runs (each board's second and last run
   // by start), beside their first test. A run of a board without a number
   // is never retested.
@@ -185,8 +185,8 @@ bool LineRowTimes(SqlDb& db, const LineFilter& filter, std::vector<LineRowTime>*
                   std::string* error) {
   Where where(filter, Where::Over::Summary);
   const std::string sql =
-      "SELECT part_number, title, duration_ms, SUM(times) FROM line_row_times WHERE" +
-      where.Sql() + "GROUP BY part_number, title, duration_ms";
+      "SELECT part_number, title, duration_ms, SUM(times) FROM line_row_times WHERE" + where.Sql() +
+      "GROUP BY part_number, title, duration_ms";
   std::map<std::pair<std::string, std::string>, ValueCounts> times;
   const bool ok = db.Exec(sql, where.Params(), [&times](const SqlRow& row) {
     times[{row[0].value_or(""), row[1].value_or("")}].push_back({Number(row[2]), Number(row[3])});
@@ -216,13 +216,12 @@ bool ReadOnlySession(SqlDb& db, std::string* error) {
 
 bool ReadLineChoices(SqlDb& db, LineChoices* choices, std::string* error) {
   LineChoices got;
-  const bool ok = db.Exec(
-      "SELECT DISTINCT part_number, station, operator_account FROM line_runs", {},
-      [&](const SqlRow& row) {
-        got.Variants.insert(row[0].value_or(""));
-        got.Stations.insert(row[1].value_or(""));
-        if (row[2] && !row[2]->empty()) got.Operators.insert(*row[2]);
-      });
+  const bool ok = db.Exec("SELECT DISTINCT part_number, station, operator_account FROM line_runs",
+                          {}, [&](const SqlRow& row) {
+                            got.Variants.insert(row[0].value_or(""));
+                            got.Stations.insert(row[1].value_or(""));
+                            if (row[2] && !row[2]->empty()) got.Operators.insert(*row[2]);
+                          });
   if (!ok) return Fail(db, "cannot list the variants, stations and operators", error);
   *choices = std::move(got);
   return true;

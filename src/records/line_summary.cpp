@@ -15,8 +15,8 @@ std::string KeyOf(const std::string& r) {
 // The key columns equal to those of the run named by prefix.
 std::string SameKey(const std::string& r) {
   return "day = " + r + "day AND part_number = " + r + "part_number AND station = " + r +
-         "station AND operator_account = " + r + "operator_account AND simulated = " +
-         SimulatedSql(r);
+         "station AND operator_account = " + r +
+         "operator_account AND simulated = " + SimulatedSql(r);
 }
 
 std::string Upsert(const std::string& table, const std::string& key,
@@ -35,10 +35,10 @@ std::vector<std::string> RunPart(bool server, const std::string& r, const std::s
       "INSERT INTO line_runs VALUES (" + KeyOf(r) + ", " + sign + ", " + sign + " * " + r +
           "first_test, CASE WHEN " + r + "first_test = 1 AND " + r + "verdict = 'passed' THEN " +
           sign + " ELSE 0 END, CASE WHEN " + r + "first_test = 1 AND " + r +
-          "verdict = 'failed' THEN " + sign + " ELSE 0 END)" + Upsert("line_runs", "", {"runs", "first_tests", "first_passes", "first_fails"}),
-      "INSERT INTO line_board_times SELECT " + KeyOf(r) + ", " + RunMsSql(server, r) + ", " +
-          sign + " WHERE " + r + "verdict = 'passed'" +
-          Upsert("line_board_times", ", board_ms", {"runs"}),
+          "verdict = 'failed' THEN " + sign + " ELSE 0 END)" +
+          Upsert("line_runs", "", {"runs", "first_tests", "first_passes", "first_fails"}),
+      "INSERT INTO line_board_times SELECT " + KeyOf(r) + ", " + RunMsSql(server, r) + ", " + sign +
+          " WHERE " + r + "verdict = 'passed'" + Upsert("line_board_times", ", board_ms", {"runs"}),
       "INSERT INTO line_row_times SELECT " + KeyOf(r) + ", title, duration_ms, " + sign +
           " * COUNT(*) FROM run_stages WHERE run_id = " + r + "id AND " + r +
           "verdict = 'passed' GROUP BY title, duration_ms" +
@@ -54,14 +54,15 @@ std::vector<std::string> RunPart(bool server, const std::string& r, const std::s
 
 // What one row of a run (s: "NEW." or "OLD.") adds, when its run passed.
 std::vector<std::string> StagePart(const std::string& s, const std::string& sign) {
-  std::vector<std::string> sql = {
-      "INSERT INTO line_row_times SELECT " + KeyOf("") + ", " + s + "title, " + s +
-      "duration_ms, " + sign + " FROM runs WHERE id = " + s +
-      "run_id AND verdict = 'passed'" + Upsert("line_row_times", ", title, duration_ms", {"times"})};
+  std::vector<std::string> sql = {"INSERT INTO line_row_times SELECT " + KeyOf("") + ", " + s +
+                                  "title, " + s + "duration_ms, " + sign +
+                                  " FROM runs WHERE id = " + s + "run_id AND verdict = 'passed'" +
+                                  Upsert("line_row_times", ", title, duration_ms", {"times"})};
   if (sign != "1") {
     sql.push_back("DELETE FROM line_row_times WHERE (" + std::string(kLineSummaryKey) +
-                  ") = (SELECT " + KeyOf("") + " FROM runs WHERE id = " + s + "run_id) AND title = " +
-                  s + "title AND duration_ms = " + s + "duration_ms AND times = 0");
+                  ") = (SELECT " + KeyOf("") + " FROM runs WHERE id = " + s +
+                  "run_id) AND title = " + s + "title AND duration_ms = " + s +
+                  "duration_ms AND times = 0");
   }
   return sql;
 }
@@ -109,18 +110,16 @@ std::string ServerFunction(const std::string& name, const std::string& body) {
 
 std::vector<std::string> ServerTriggers() {
   return {
-      ServerFunction("line_run_counted", "IF TG_OP <> 'INSERT' THEN\n" +
-                                             Joined(RunPart(true, "OLD.", "-1")) +
-                                             "END IF;\nIF TG_OP <> 'DELETE' THEN\n" +
-                                             Joined(RunPart(true, "NEW.", "1")) +
-                                             "END IF;\nRETURN NULL;\n"),
+      ServerFunction("line_run_counted",
+                     "IF TG_OP <> 'INSERT' THEN\n" + Joined(RunPart(true, "OLD.", "-1")) +
+                         "END IF;\nIF TG_OP <> 'DELETE' THEN\n" +
+                         Joined(RunPart(true, "NEW.", "1")) + "END IF;\nRETURN NULL;\n"),
       // Its rows go first, while the run is there to say what they count in.
       ServerFunction("line_run_removing",
                      "DELETE FROM run_stages WHERE run_id = OLD.id;\nRETURN OLD;\n"),
-      ServerFunction("line_stage_counted", "IF TG_OP = 'DELETE' THEN\n" +
-                                               Joined(StagePart("OLD.", "-1")) + "ELSE\n" +
-                                               Joined(StagePart("NEW.", "1")) +
-                                               "END IF;\nRETURN NULL;\n"),
+      ServerFunction("line_stage_counted",
+                     "IF TG_OP = 'DELETE' THEN\n" + Joined(StagePart("OLD.", "-1")) + "ELSE\n" +
+                         Joined(StagePart("NEW.", "1")) + "END IF;\nRETURN NULL;\n"),
       "CREATE TRIGGER line_run_counted AFTER INSERT OR DELETE OR UPDATE OF " +
           std::string(kCountedColumns) +
           " ON runs FOR EACH ROW EXECUTE FUNCTION line_run_counted()",
@@ -149,8 +148,8 @@ std::vector<std::string> LineSummarySchemaSql(bool server) {
           "runs INTEGER NOT NULL, first_tests INTEGER NOT NULL, first_passes INTEGER NOT NULL,"
           " first_fails INTEGER NOT NULL, " +
           primary + "))",
-      "CREATE TABLE line_board_times (" + key + "board_ms INTEGER NOT NULL, runs INTEGER NOT NULL, " +
-          primary + ", board_ms))",
+      "CREATE TABLE line_board_times (" + key +
+          "board_ms INTEGER NOT NULL, runs INTEGER NOT NULL, " + primary + ", board_ms))",
       "CREATE TABLE line_row_times (" + key +
           "title TEXT NOT NULL, duration_ms INTEGER NOT NULL, times INTEGER NOT NULL, " + primary +
           ", title, duration_ms))",

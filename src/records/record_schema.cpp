@@ -118,6 +118,17 @@ std::vector<Migration> LineSummaryStep() {
     for (auto& sql : LineSummarySchemaSql(server)) step.push_back({where, std::move(sql)});
     for (auto& sql : LineSummaryFillSql(server)) step.push_back({where, std::move(sql)});
   }
+  // Side by side, the board times in order of station or operator: the
+  // percentiles of a year are one pass over an index, no sort.
+  for (const auto& [name, columns] :
+       {std::pair<const char*, const char*>{"line_board_times_by_station",
+                                            "station, board_ms, simulated, day, part_number,"
+                                            " operator_account, runs"},
+        {"line_board_times_by_operator",
+         "operator_account, board_ms, simulated, day, part_number, station, runs"}}) {
+    step.push_back(
+        {kBoth, std::string("CREATE INDEX ") + name + " ON line_board_times (" + columns + ")"});
+  }
   step.push_back({kBoth,
                   "CREATE INDEX runs_retests ON runs (serial_no, started_at, verdict, day,"
                   " part_number, station, operator_account, board_backend) WHERE first_test = 0"});

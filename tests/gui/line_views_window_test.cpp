@@ -1,11 +1,11 @@
 // The Line views window: its charts show the station's file as the line's
 // views compute it, and a line server that cannot be reached leaves the
 // window in use with a plain message (and no secret of the connection).
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QBarCategoryAxis>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -162,10 +162,7 @@ class LineViewsWindowTest : public QObject {
     };
     const Case cases[] = {
         {"nothing chosen", [] {}, {"line1-a 66.7", "line1-b 0"}, 2},
-        {"a station",
-         [station] { station->setCurrentText("line1-b"); },
-         {"line1-b 0"},
-         2},
+        {"a station", [station] { station->setCurrentText("line1-b"); }, {"line1-b 0"}, 2},
         {"an operator", [op] { op->setCurrentText("bob"); }, {"line1-a 100", "line1-b 0"}, 2},
         {"a variant",
          [variant] { variant->setCurrentText("DN-2020"); },

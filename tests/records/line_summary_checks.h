@@ -18,16 +18,13 @@ namespace line_summary_checks {
 
 inline std::string SummaryText(SqlDb& db) {
   std::string text;
-  for (const char* sql :
-       {"SELECT * FROM line_runs ORDER BY 1, 2, 3, 4, 5",
-        "SELECT * FROM line_board_times ORDER BY 1, 2, 3, 4, 5, 6",
-        "SELECT * FROM line_row_times ORDER BY 1, 2, 3, 4, 5, 6, 7"}) {
-    EXPECT_TRUE(db.Exec(sql, {},
-                        [&text](const SqlRow& row) {
-                          for (const auto& v : row) text += v.value_or("NULL") + "|";
-                          text += "\n";
-                        }))
-        << db.Error();
+  for (const char* sql : {"SELECT * FROM line_runs ORDER BY 1, 2, 3, 4, 5",
+                          "SELECT * FROM line_board_times ORDER BY 1, 2, 3, 4, 5, 6",
+                          "SELECT * FROM line_row_times ORDER BY 1, 2, 3, 4, 5, 6, 7"}) {
+    EXPECT_TRUE(db.Exec(sql, {}, [&text](const SqlRow& row) {
+      for (const auto& v : row) text += v.value_or("NULL") + "|";
+      text += "\n";
+    })) << db.Error();
     text += "--\n";
   }
   return text;
