@@ -7,24 +7,20 @@
 #include <utility>
 
 namespace {
-// The filter as SQL: only the conditions the filter sets, every value
-// bound ($1, $2, ... in order of use), never pasted in. Over the kept
-// summary (line_summary.h) or, with a prefix ("" or "f."), over the runs.
-// The days are a range on the indexed day column.
+// The filter as SQL: the record filter's conditions and the station's and
+// operator's, every value bound ($1, $2, ... in order of use). Over the
+// kept summary (line_summary.h) or, with a prefix ("" or "f."), the runs.
 class Where {
  public:
   enum class Over { Summary, Runs };
   Where(const LineFilter& f, Over over) : filter_(f), over_(over) {}
 
   std::string Sql(const std::string& prefix = "") {
-    std::string sql = " 1 = 1";
+    std::string sql = " 1 = 1" + RecordConditions(filter_, &params_, prefix);
     auto bind = [&](const std::string& column, const char* op, const std::string& value) {
       params_.push_back(value);
       sql += " AND " + prefix + column + " " + op + " $" + std::to_string(params_.size());
     };
-    if (!filter_.FromDay.empty()) bind("day", ">=", filter_.FromDay);
-    if (!filter_.ToDay.empty()) bind("day", "<=", filter_.ToDay);
-    if (!filter_.PartNumber.empty()) bind("part_number", "=", filter_.PartNumber);
     if (!filter_.Station.empty()) bind("station", "=", filter_.Station);
     if (!filter_.Operator.empty()) bind("operator_account", "=", filter_.Operator);
     if (!filter_.IncludeSimulated) {
