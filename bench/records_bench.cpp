@@ -208,7 +208,9 @@ std::unique_ptr<SqlDb> MillionFile(benchmark::State& state) {
 std::unique_ptr<SqlDb> MillionServer(benchmark::State& state) {
   auto db = OpenServer(state);
   if (!db || HasMillion(*db)) return db;
-  bool ok = db->Exec("ALTER TABLE runs DISABLE TRIGGER USER", {}) &&
+  // Filling takes longer than a station's statements may.
+  bool ok = db->Exec("SET statement_timeout = 0", {}) &&
+            db->Exec("ALTER TABLE runs DISABLE TRIGGER USER", {}) &&
             db->Exec("ALTER TABLE run_stages DISABLE TRIGGER USER", {});
   if (!ok || !FillMillion(*db, state)) return nullptr;
   ok = db->Exec("ALTER TABLE runs ENABLE TRIGGER USER", {}) &&
@@ -220,7 +222,8 @@ std::unique_ptr<SqlDb> MillionServer(benchmark::State& state) {
     state.SkipWithError(db->Error().c_str());
     return nullptr;
   }
-  return Analyzed(*db, state) ? std::move(db) : nullptr;
+  ok = Analyzed(*db, state) && db->Exec("RESET statement_timeout", {});
+  return ok ? std::move(db) : nullptr;
 }
 
 void Views(SqlDb& db, benchmark::State& state, bool summary, const RecordFilter& filter = {}) {
