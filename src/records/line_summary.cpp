@@ -22,8 +22,16 @@ std::string SameKey(const std::string& r) {
 std::string Upsert(const std::string& table, const std::string& key,
                    const std::vector<std::string>& counts) {
   std::string set;
-  for (const auto& c : counts)
-    set += (set.empty() ? "" : ", ") + c + " = " + table + "." + c + " + excluded." + c;
+  for (const auto& c : counts) {
+    if (!set.empty()) set += ", ";
+    set.append(c)
+        .append(" = ")
+        .append(table)
+        .append(".")
+        .append(c)
+        .append(" + excluded.")
+        .append(c);
+  }
   return " ON CONFLICT (" + std::string(kLineSummaryKey) + key + ") DO UPDATE SET " + set;
 }
 
@@ -91,8 +99,8 @@ std::vector<std::string> LocalTriggers() {
           " ON runs BEGIN\n" +
           Joined(both(RunPart(false, "OLD.", "-1"), RunPart(false, "NEW.", "1"))) + "END",
       // Its rows go first, while the run is there to say what they count in.
-      "CREATE TRIGGER line_run_removing BEFORE DELETE ON runs BEGIN\n"
-      "  DELETE FROM run_stages WHERE run_id = OLD.id;\nEND",
+      std::string("CREATE TRIGGER line_run_removing BEFORE DELETE ON runs BEGIN\n") +
+          "  DELETE FROM run_stages WHERE run_id = OLD.id;\nEND",
       "CREATE TRIGGER line_run_removed AFTER DELETE ON runs BEGIN\n" +
           Joined(RunPart(false, "OLD.", "-1")) + "END",
       "CREATE TRIGGER line_stage_added AFTER INSERT ON run_stages BEGIN\n" +
@@ -123,10 +131,10 @@ std::vector<std::string> ServerTriggers() {
       "CREATE TRIGGER line_run_counted AFTER INSERT OR DELETE OR UPDATE OF " +
           std::string(kCountedColumns) +
           " ON runs FOR EACH ROW EXECUTE FUNCTION line_run_counted()",
-      "CREATE TRIGGER line_run_removing BEFORE DELETE ON runs FOR EACH ROW"
-      " EXECUTE FUNCTION line_run_removing()",
-      "CREATE TRIGGER line_stage_counted AFTER INSERT OR DELETE ON run_stages FOR EACH ROW"
-      " EXECUTE FUNCTION line_stage_counted()",
+      std::string("CREATE TRIGGER line_run_removing BEFORE DELETE ON runs FOR EACH ROW") +
+          " EXECUTE FUNCTION line_run_removing()",
+      std::string("CREATE TRIGGER line_stage_counted AFTER INSERT OR DELETE ON run_stages") +
+          " FOR EACH ROW EXECUTE FUNCTION line_stage_counted()",
   };
 }
 }  // namespace
