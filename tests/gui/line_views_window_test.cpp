@@ -68,6 +68,19 @@ RunRecord Run(const std::string& id, const std::string& started, const std::stri
   if (verdict == verdict::kFailed) r.FailureReason = "No hopper\r\n";
   return r;
 }
+// A station's file at path with these records.
+bool SaveRecords(const std::string& path, const std::vector<RunRecord>& runs, std::string* error) {
+  auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, error);
+  if (!db || !MigrateRecords(*db, error)) return false;
+  RecordStore store(*db);
+  for (const RunRecord& r : runs) {
+    if (!store.Save(r)) {
+      *error = store.Error();
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 class LineViewsWindowTest : public QObject {
@@ -78,17 +91,14 @@ class LineViewsWindowTest : public QObject {
     TempDir dir;
     const std::string path = dir.File("records.sqlite3");
     std::string error;
-    {
-      auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
-      QVERIFY2(db && MigrateRecords(*db, &error), error.c_str());
-      RecordStore store(*db);
-      // Board 1 fails and passes its retest, board 2 passes: first pass
-      // 1 of 2 (50 %), final 2 of 2 (100 %).
-      for (const RunRecord& r : {Run("a", "2026-12-14T08:00:00.000Z", verdict::kFailed, 1),
-                                 Run("b", "2026-12-14T08:05:00.000Z", verdict::kPassed, 1),
-                                 Run("c", "2026-12-14T08:10:00.000Z", verdict::kPassed, 2)})
-        QVERIFY2(store.Save(r), store.Error().c_str());
-    }
+    // Board 1 fails and passes its retest, board 2 passes: first pass 1 of
+    // 2 (50 %), final 2 of 2 (100 %).
+    QVERIFY2(SaveRecords(path,
+                         {Run("a", "2026-12-14T08:00:00.000Z", verdict::kFailed, 1),
+                          Run("b", "2026-12-14T08:05:00.000Z", verdict::kPassed, 1),
+                          Run("c", "2026-12-14T08:10:00.000Z", verdict::kPassed, 2)},
+                         &error),
+             error.c_str());
     TLineViewsForm form(path, "");
     // Without a line server there is only this station to choose.
     QCOMPARE(form.findChild<QComboBox*>("Source")->count(), 1);
@@ -116,34 +126,31 @@ class LineViewsWindowTest : public QObject {
   void filtersApplyToEveryView() {
     TempDir dir;
     const std::string path = dir.File("records.sqlite3");
-    std::string error;
-    {
-      auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
-      QVERIFY2(db && MigrateRecords(*db, &error), error.c_str());
-      RecordStore store(*db);
-      struct Board {
-        const char* started;
-        const char* verdict;
-        int32_t serial;
-        const char* station;
-        const char* op;
-        const char* part;
-      };
-      const Board boards[] = {
-          {"2026-12-13T08:00:00.000Z", verdict::kPassed, 1, "line1-a", "alice", "DN-2010"},
-          {"2026-12-13T08:01:00.000Z", verdict::kFailed, 2, "line1-b", "bob", "DN-2010"},
-          {"2026-12-14T08:00:00.000Z", verdict::kPassed, 3, "line1-a", "bob", "DN-2020"},
-          {"2026-12-14T08:01:00.000Z", verdict::kFailed, 4, "line1-b", "alice", "DN-2020"},
-          {"2026-12-14T08:02:00.000Z", verdict::kFailed, 5, "line1-a", "alice", "DN-2010"},
-      };
-      for (const Board& b : boards) {
-        RunRecord r = Run(std::to_string(b.serial), b.started, b.verdict, b.serial);
-        r.Station = b.station;
-        r.OperatorAccount = b.op;
-        r.PartNumber = b.part;
-        QVERIFY2(store.Save(r), store.Error().c_str());
-      }
+    struct Board {
+      const char* started;
+      const char* verdict;
+      int32_t serial;
+      const char* station;
+      const char* op;
+      const char* part;
+    };
+    const Board boards[] = {
+        {"2026-12-13T08:00:00.000Z", verdict::kPassed, 1, "line1-a", "alice", "DN-2010"},
+        {"2026-12-13T08:01:00.000Z", verdict::kFailed, 2, "line1-b", "bob", "DN-2010"},
+        {"2026-12-14T08:00:00.000Z", verdict::kPassed, 3, "line1-a", "bob", "DN-2020"},
+        {"2026-12-14T08:01:00.000Z", verdict::kFailed, 4, "line1-b", "alice", "DN-2020"},
+        {"2026-12-14T08:02:00.000Z", verdict::kFailed, 5, "line1-a", "alice", "DN-2010"},
+    };
+    std::vector<RunRecord> runs;
+    for (const Board& b : boards) {
+      RunRecord r = Run(std::to_string(b.serial), b.started, b.verdict, b.serial);
+      r.Station = b.station;
+      r.OperatorAccount = b.op;
+      r.PartNumber = b.part;
+      runs.push_back(r);
     }
+    std::string error;
+    QVERIFY2(SaveRecords(path, runs, &error), error.c_str());
     TLineViewsForm form(path, "");
     QTRY_VERIFY_WITH_TIMEOUT(Settled(form), 60000);
     auto* variant = form.findChild<QComboBox*>("Variant");
@@ -192,10 +199,7 @@ class LineViewsWindowTest : public QObject {
     TempDir dir;
     const std::string path = dir.File("records.sqlite3");
     std::string error;
-    {
-      auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
-      QVERIFY2(db && MigrateRecords(*db, &error), error.c_str());
-    }
+    QVERIFY2(SaveRecords(path, {}, &error), error.c_str());
     // A socket folder that does not exist: no server answers there.
     const std::string server =
         "host=" + dir.File("no-server") + " dbname=records password=hush-0451 connect_timeout=5";

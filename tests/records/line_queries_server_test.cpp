@@ -2,6 +2,9 @@
 // the same figures, worked out by hand, as over a station's file.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "line_figures.h"
 #include "line_summary_checks.h"
 #include "pg_cluster.h"
@@ -10,12 +13,23 @@
 
 namespace {
 
-TEST(LineQueriesServerTest, ServerGivesTheFiguresWorkedOutByHand) {
+// A throwaway cluster and a connection to it, not yet migrated.
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+    db = PgDb::Connect(cluster.ConnectionString(), &error);
+    ASSERT_TRUE(db) << error;
+  }
   PgCluster cluster;
-  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
   std::string error;
-  auto db = PgDb::Connect(cluster.ConnectionString(), &error);
-  ASSERT_TRUE(db && MigrateRecords(*db, &error)) << error;
+  std::unique_ptr<PgDb> db;
+};
+using LineQueriesServerTest = ServerTest;
+using LineSummaryServerTest = ServerTest;
+
+TEST_F(LineQueriesServerTest, ServerGivesTheFiguresWorkedOutByHand) {
+  ASSERT_TRUE(MigrateRecords(*db, &error)) << error;
   ASSERT_NO_FATAL_FAILURE(line_figures::Fill(*db));
   line_figures::CheckAll(*db);
   // The line's view only reads: after ReadOnlySession the session can write
@@ -26,21 +40,12 @@ TEST(LineQueriesServerTest, ServerGivesTheFiguresWorkedOutByHand) {
   line_figures::CheckYield(*db);
 }
 
-TEST(LineSummaryServerTest, KeptEqualToARecountThroughEveryChangeOfTheRecords) {
-  PgCluster cluster;
-  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
-  std::string error;
-  auto db = PgDb::Connect(cluster.ConnectionString(), &error);
-  ASSERT_TRUE(db && MigrateRecords(*db, &error)) << error;
+TEST_F(LineSummaryServerTest, KeptEqualToARecountThroughEveryChangeOfTheRecords) {
+  ASSERT_TRUE(MigrateRecords(*db, &error)) << error;
   line_summary_checks::KeptThroughEveryChange(*db);
 }
 
-TEST(LineSummaryServerTest, MigrationFillsItFromTheRecordsThereAre) {
-  PgCluster cluster;
-  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
-  std::string error;
-  auto db = PgDb::Connect(cluster.ConnectionString(), &error);
-  ASSERT_TRUE(db) << error;
+TEST_F(LineSummaryServerTest, MigrationFillsItFromTheRecordsThereAre) {
   line_summary_checks::FilledByTheMigration(*db);
 }
 
