@@ -141,11 +141,13 @@ bool FillMillion(SqlDb& db, benchmark::State& state) {
   std::string sql;
   if (db.IsServer()) {
     // Boards 1 to 800000 have their first test in runs 1 to 800000.
-    sql = std::string(kColumns) + "SELECT " +
-          Filled(Filled(kValues, "{day}",
-                        "to_char(date '2026-01-01' + CAST(x * 365 / 1000000 AS INTEGER), 'YYYY-MM-DD')"),
-                 "{ms}", "to_char((x * 7919) % 60000 / 1000.0, 'FM00.000')") +
-          " FROM generate_series(CAST(1 AS BIGINT), 1000000) AS g(x)";
+    sql =
+        std::string(kColumns) + "SELECT " +
+        Filled(
+            Filled(kValues, "{day}",
+                   "to_char(date '2026-01-01' + CAST(x * 365 / 1000000 AS INTEGER), 'YYYY-MM-DD')"),
+            "{ms}", "to_char((x * 7919) % 60000 / 1000.0, 'FM00.000')") +
+        " FROM generate_series(CAST(1 AS BIGINT), 1000000) AS g(x)";
   } else {
     sql = std::string(
               "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c"
