@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QHorizontalBarSeries>
 #include <QLabel>
@@ -22,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 
 #include "gui/chart_reset.h"
 #include "gui/qt_text.h"
@@ -67,6 +67,27 @@ QBarCategoryAxis* Categories(const QStringList& labels) {
   return axis;
 }
 
+// A day bound: at its earliest, shown as "any", it does not restrict.
+QDateEdit* DayBound(QWidget* parent, const char* name) {
+  auto* edit = new QDateEdit(parent);
+  edit->setObjectName(name);
+  edit->setCalendarPopup(true);
+  edit->setDisplayFormat("yyyy-MM-dd");
+  edit->setMinimumDate(QDate(2000, 1, 1));
+  edit->setSpecialValueText("any");
+  edit->setDate(edit->minimumDate());
+  return edit;
+}
+
+std::string DayOf(const QDateEdit* edit) {
+  return edit->date() == edit->minimumDate() ? "" : FromQt(edit->date().toString(Qt::ISODate));
+}
+
+// The chosen name, or empty for the first entry ("All ...").
+std::string Chosen(const QComboBox* box) {
+  return box->currentIndex() > 0 ? FromQt(box->currentText()) : "";
+}
+
 QLineSeries* Line(const QString& name, QColor colour, Qt::PenStyle style) {
   auto* line = new QLineSeries;
   line->setName(name);
@@ -93,6 +114,14 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   Variant = new QComboBox(this);
   Variant->setObjectName("Variant");
   Variant->addItem("All variants");
+  Station = new QComboBox(this);
+  Station->setObjectName("Station");
+  Station->addItem("All stations");
+  Operator = new QComboBox(this);
+  Operator->setObjectName("Operator");
+  Operator->addItem("All operators");
+  FromDay = DayBound(this, "FromDay");
+  ToDay = DayBound(this, "ToDay");
   IncludeSimulated = new QCheckBox("Include &simulated runs", this);
   IncludeSimulated->setObjectName("IncludeSimulated");
   RefreshButton = new QPushButton("&Refresh", this);
@@ -129,13 +158,23 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   auto* top = new QHBoxLayout;
   top->addWidget(new QLabel("Records of:", this));
   top->addWidget(Source);
-  top->addWidget(new QLabel("Variant:", this));
-  top->addWidget(Variant);
   top->addWidget(IncludeSimulated);
   top->addWidget(RefreshButton);
   top->addWidget(Status, 1);
+  auto* filters = new QHBoxLayout;
+  for (const auto& [label, field] :
+       std::initializer_list<std::pair<const char*, QWidget*>>{{"Variant:", Variant},
+                                                               {"Station:", Station},
+                                                               {"Operator:", Operator},
+                                                               {"From:", FromDay},
+                                                               {"To:", ToDay}}) {
+    filters->addWidget(new QLabel(label, this));
+    filters->addWidget(field);
+  }
+  filters->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
+  layout->addLayout(filters);
   layout->addWidget(Views, 1);
   resize(1260, 940);
 
@@ -145,7 +184,10 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
   connect(Source, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
   connect(IncludeSimulated, &QCheckBox::toggled, this, [this] { Refresh(); });
-  connect(Variant, &QComboBox::currentIndexChanged, this, [this] { ShowAll(); });
+  for (QComboBox* box : {Variant, Station, Operator})
+    connect(box, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+  for (QDateEdit* edit : {FromDay, ToDay})
+    connect(edit, &QDateEdit::dateChanged, this, [this] { Refresh(); });
   connect(SideBySide, &QComboBox::currentIndexChanged, this, [this] { ShowStations(); });
   Refresh();
 }
@@ -153,14 +195,23 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
 void TLineViewsForm::Refresh() {
   const bool line = Source->currentIndex() == 1;
   // One read at a time; a choice made meanwhile is read when it ends.
-  LineFilter filter;
-  filter.IncludeSimulated = IncludeSimulated->isChecked();
-  if (!loader_.Start(recordsPath_, line ? lineServer_ : std::string(), filter)) {
+  if (!loader_.Start(recordsPath_, line ? lineServer_ : std::string(), Filter())) {
     refreshAgain_ = true;
     return;
   }
   Status->setText(line ? "Reading the line's records…" : "Reading this station's records…");
   Poll->start();
+}
+
+LineFilter TLineViewsForm::Filter() const {
+  LineFilter filter;
+  filter.PartNumber = Chosen(Variant);
+  filter.Station = Chosen(Station);
+  filter.Operator = Chosen(Operator);
+  filter.FromDay = DayOf(FromDay);
+  filter.ToDay = DayOf(ToDay);
+  filter.IncludeSimulated = IncludeSimulated->isChecked();
+  return filter;
 }
 
 void TLineViewsForm::TakeResult() {
@@ -180,10 +231,19 @@ void TLineViewsForm::TakeResult() {
         (line ? "The line's records cannot be read: " : "This station's records cannot be read: ") +
         ToQt(result->Error));
   }
-  // The variants that have boards.
-  std::set<std::string> parts;
-  for (const auto& y : views_.Yield) parts.insert(y.PartNumber);
-  ShowVariants(Variant, parts);
+  if (result->Ok) {
+    // Every variant, station and operator there is, whatever is chosen. A
+    // choice the records do not have (the other source's station) falls
+    // back to all, and those are read next.
+    const LineFilter before = Filter();
+    ShowVariants(Variant, views_.Choices.Variants);
+    ShowChoices(Station, "All stations", views_.Choices.Stations);
+    ShowChoices(Operator, "All operators", views_.Choices.Operators);
+    const LineFilter after = Filter();
+    if (before.PartNumber != after.PartNumber || before.Station != after.Station ||
+        before.Operator != after.Operator)
+      refreshAgain_ = true;
+  }
   ShowAll();
   if (refreshAgain_) {
     refreshAgain_ = false;
@@ -199,7 +259,7 @@ void TLineViewsForm::ShowAll() {
 }
 
 void TLineViewsForm::ShowYield() {
-  const std::string part = Variant->currentIndex() > 0 ? FromQt(Variant->currentText()) : "";
+  const std::string part = Chosen(Variant);
   std::map<std::string, LineYieldRow> days;
   for (const auto& y : views_.Yield) {
     if (!part.empty() && y.PartNumber != part) continue;
@@ -236,7 +296,7 @@ void TLineViewsForm::ShowYield() {
 
 void TLineViewsForm::ShowPChart() {
   // A p-chart is of one variant: the chosen one, else the first with days.
-  const std::string part = Variant->currentIndex() > 0 ? FromQt(Variant->currentText()) : "";
+  const std::string part = Chosen(Variant);
   const PChart* shown = nullptr;
   for (const auto& c : views_.Charts)
     if (!shown && (part.empty() || c.PartNumber == part)) shown = &c;
@@ -344,7 +404,7 @@ void TLineViewsForm::ShowStations() {
 }
 
 void TLineViewsForm::ShowRows() {
-  const std::string part = Variant->currentIndex() > 0 ? FromQt(Variant->currentText()) : "";
+  const std::string part = Chosen(Variant);
   std::vector<LineRowTime> rows;
   for (const auto& r : views_.Rows)  // slowest first already
     if ((part.empty() || r.PartNumber == part) && rows.size() < kRowsShown) rows.push_back(r);

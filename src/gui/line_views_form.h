@@ -2,6 +2,7 @@
 // first tests with its limits and flagged days, stations side by side and
 // the time per row, over this station's file or, when the station forwards
 // to a line server, the line's server (read only, off the window's thread).
+// Every view is of the variant, station, operator and days chosen.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 class QCheckBox;
 class QChartView;
 class QComboBox;
+class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -33,6 +35,8 @@ class TLineViewsForm : public QWidget {
   void TakeResult();
 
  private:
+  // The choices as a filter for the queries.
+  LineFilter Filter() const;
   void ShowAll();
   void ShowYield();
   void ShowPChart();
@@ -43,6 +47,10 @@ class TLineViewsForm : public QWidget {
   const std::string lineServer_;
   QComboBox* Source = nullptr;
   QComboBox* Variant = nullptr;
+  QComboBox* Station = nullptr;
+  QComboBox* Operator = nullptr;
+  QDateEdit* FromDay = nullptr;  // at its earliest: any day
+  QDateEdit* ToDay = nullptr;
   QComboBox* SideBySide = nullptr;
   QCheckBox* IncludeSimulated = nullptr;
   QPushButton* RefreshButton = nullptr;

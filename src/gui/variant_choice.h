@@ -1,4 +1,5 @@
-// The "All variants" list of the records' windows: filled anew from the
+// The "All variants" list of the records' windows (and the line views'
+// stations and operators): filled anew from the
 // variants that have records, keeping the operator's choice where it is
 // still there.
 #pragma once
@@ -9,3 +10,6 @@
 class QComboBox;
 
 void ShowVariants(QComboBox* box, const std::set<std::string>& partNumbers);
+
+// The same for any list whose first entry, all, chooses every one.
+void ShowChoices(QComboBox* box, const char* all, const std::set<std::string>& names);

@@ -4,57 +4,38 @@
 #include <cstdlib>
 #include <map>
 #include <tuple>
+#include <utility>
 
 namespace {
-// The filter as SQL over the runs named by prefix ("" or "f."): only the
-// conditions the filter sets, every value bound ($1, $2, ... in order of
-// use), never pasted in. The days are a range on the indexed day column; a
-// view over every day reads the table straight through instead.
+// The filter as SQL: the record filter's conditions and the station's and
+// operator's, every value bound ($1, $2, ... in order of use). Over the
+// kept summary (line_summary.h) or, with a prefix ("" or "f."), the runs.
 class Where {
  public:
-  Where(SqlDb& db, const LineFilter& f) : filter_(f) {
-    operators_ = db.Exec("SELECT operator_account, board_backend FROM runs WHERE 1 = 0", {});
-  }
-  // Records of a schema without the operator and the board's backend: none
-  // has an operator, none was on a simulated board.
-  bool Operators() const { return operators_; }
+  enum class Over { Summary, Runs };
+  Where(const LineFilter& f, Over over) : filter_(f), over_(over) {}
 
   std::string Sql(const std::string& prefix = "") {
-    std::string sql = " 1 = 1";
+    std::string sql = " 1 = 1" + RecordConditions(filter_, &params_, prefix);
     auto bind = [&](const std::string& column, const char* op, const std::string& value) {
       params_.push_back(value);
       sql += " AND " + prefix + column + " " + op + " $" + std::to_string(params_.size());
     };
-    if (!filter_.FromDay.empty()) bind("day", ">=", filter_.FromDay);
-    if (!filter_.ToDay.empty()) bind("day", "<=", filter_.ToDay);
-    if (!filter_.PartNumber.empty()) bind("part_number", "=", filter_.PartNumber);
     if (!filter_.Station.empty()) bind("station", "=", filter_.Station);
-    if (!filter_.Operator.empty()) {
-      if (operators_)
-        bind("operator_account", "=", filter_.Operator);
-      else
-        sql += " AND 1 = 0";
+    if (!filter_.Operator.empty()) bind("operator_account", "=", filter_.Operator);
+    if (!filter_.IncludeSimulated) {
+      sql += over_ == Over::Summary ? " AND simulated = 0"
+                                    : " AND " + prefix + "board_backend <> 'simulated'";
     }
-    if (operators_ && !filter_.IncludeSimulated)
-      sql += " AND COALESCE(" + prefix + "board_backend, '') <> 'simulated'";
     return sql + " ";
   }
   const std::vector<SqlParam>& Params() const { return params_; }
 
  private:
   const LineFilter& filter_;
-  bool operators_ = false;
+  Over over_;
   std::vector<SqlParam> params_;
 };
-
-// A run's time from the click to the verdict in ms; both stores read the
-// stored UTC texts as moments.
-std::string RunMs(const SqlDb& db) {
-  return db.IsServer() ? "CAST(ROUND(EXTRACT(EPOCH FROM CAST(ended_at AS timestamptz) -"
-                         " CAST(started_at AS timestamptz)) * 1000) AS BIGINT)"
-                       : "CAST(ROUND((julianday(ended_at) - julianday(started_at)) * 86400000.0)"
-                         " AS INTEGER)";
-}
 
 int64_t Number(const std::optional<std::string>& text) {
   return text ? std::atoll(text->c_str()) : 0;
@@ -76,23 +57,21 @@ bool LineYield(SqlDb& db, const LineFilter& filter, std::vector<LineYieldRow>* r
   // Every board's first test: the boards, and the ones that passed it. Most
   // boards have no other run, so only the retested ones are looked at again.
   std::map<std::pair<std::string, std::string>, LineYieldRow> byDay;
-  Where first(db, filter);
-  bool ok = db.Exec(
-      "SELECT day, part_number, SUM(first_test),"
-      " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
-      " FROM runs WHERE" +
-          first.Sql() + "GROUP BY day, part_number HAVING SUM(first_test) > 0",
-      first.Params(), [&byDay](const SqlRow& row) {
-        LineYieldRow& y = byDay[{row[0].value_or(""), row[1].value_or("")}];
-        y.Day = row[0].value_or("");
-        y.PartNumber = row[1].value_or("");
-        y.Boards = y.Runs = Number(row[2]);
-        y.FirstPass = Number(row[3]);
-      });
+  Where first(filter, Where::Over::Summary);
+  bool ok =
+      db.Exec("SELECT day, part_number, SUM(first_tests), SUM(first_passes) FROM line_runs WHERE" +
+                  first.Sql() + "GROUP BY day, part_number HAVING SUM(first_tests) > 0",
+              first.Params(), [&byDay](const SqlRow& row) {
+                LineYieldRow& y = byDay[{row[0].value_or(""), row[1].value_or("")}];
+                y.Day = row[0].value_or("");
+                y.PartNumber = row[1].value_or("");
+                y.Boards = y.Runs = Number(row[2]);
+                y.FirstPass = Number(row[3]);
+              });
   // The retested boards: their later runs (each board's second and last run
   // by start), beside their first test. A run of a board without a number
   // is never retested.
-  Where later(db, filter);
+  Where later(filter, Where::Over::Runs);
   const std::string retests =
       "SELECT serial_no, COUNT(*) AS n, MIN(started_at) AS second,"
       " MIN(CASE WHEN verdict = 'passed' THEN started_at END) AS second_pass,"
@@ -137,12 +116,10 @@ bool LineYield(SqlDb& db, const LineFilter& filter, std::vector<LineYieldRow>* r
 
 bool LinePCharts(SqlDb& db, const LineFilter& filter, std::vector<PChart>* charts,
                  std::string* error) {
-  Where where(db, filter);
+  Where where(filter, Where::Over::Summary);
   const std::string sql =
-      "SELECT part_number, day, SUM(first_test),"
-      " SUM(CASE WHEN first_test = 1 AND verdict = 'failed' THEN 1 ELSE 0 END)"
-      " FROM runs WHERE" +
-      where.Sql() + "GROUP BY part_number, day HAVING SUM(first_test) > 0";
+      "SELECT part_number, day, SUM(first_tests), SUM(first_fails) FROM line_runs WHERE" +
+      where.Sql() + "GROUP BY part_number, day HAVING SUM(first_tests) > 0";
   std::map<std::string, PChart> byPart;  // ordered by variant, then day below
   const bool ok = db.Exec(sql, where.Params(), [&byPart](const SqlRow& row) {
     PChart& chart = byPart[row[0].value_or("")];
@@ -166,29 +143,28 @@ bool LinePCharts(SqlDb& db, const LineFilter& filter, std::vector<PChart>* chart
 
 bool LineSideBySide(SqlDb& db, const LineFilter& filter, LineGroup group,
                     std::vector<LineGroupRow>* rows, std::string* error) {
-  Where where(db, filter);
   // The column is one of two fixed names, never text from outside.
-  const std::string column = group == LineGroup::Station ? "station"
-                             : where.Operators()         ? "operator_account"
-                                                         : "''";
-  // One pass: the counts, and the times of the runs that passed.
+  const std::string column = group == LineGroup::Station ? "station" : "operator_account";
   std::map<std::string, LineGroupRow> byName;
+  Where counted(filter, Where::Over::Summary);
+  bool ok = db.Exec("SELECT " + column +
+                        ", SUM(runs), SUM(first_tests), SUM(first_passes) FROM line_runs WHERE" +
+                        counted.Sql() + "GROUP BY " + column,
+                    counted.Params(), [&byName](const SqlRow& row) {
+                      LineGroupRow& g = byName[row[0].value_or("")];
+                      g.Name = row[0].value_or("");
+                      g.Runs = Number(row[1]);
+                      g.FirstTests = Number(row[2]);
+                      g.FirstPasses = Number(row[3]);
+                    });
+  // The times of the runs that passed, as counts of each value.
   std::map<std::string, ValueCounts> times;
-  const bool ok =
-      db.Exec("SELECT " + column + ", CASE WHEN verdict = 'passed' THEN " + RunMs(db) +
-                  " END AS ms, COUNT(*), SUM(first_test),"
-                  " SUM(CASE WHEN first_test = 1 AND verdict = 'passed' THEN 1 ELSE 0 END)"
-                  " FROM runs WHERE" +
-                  where.Sql() + "GROUP BY " + (column == "''" ? "" : column + ", ") + "ms",
-              where.Params(), [&byName, &times](const SqlRow& row) {
-                const std::string name = row[0].value_or("");
-                LineGroupRow& g = byName[name];
-                g.Name = name;
-                g.Runs += Number(row[2]);
-                g.FirstTests += Number(row[3]);
-                g.FirstPasses += Number(row[4]);
-                if (row[1]) times[name].push_back({Number(row[1]), Number(row[2])});
-              });
+  Where timed(filter, Where::Over::Summary);
+  ok = ok && db.Exec("SELECT " + column + ", board_ms, SUM(runs) FROM line_board_times WHERE" +
+                         timed.Sql() + "GROUP BY " + column + ", board_ms",
+                     timed.Params(), [&times](const SqlRow& row) {
+                       times[row[0].value_or("")].push_back({Number(row[1]), Number(row[2])});
+                     });
   if (!ok) return Fail(db, "cannot compare the runs", error);
   rows->clear();
   for (auto& [name, g] : byName) {
@@ -203,11 +179,10 @@ bool LineSideBySide(SqlDb& db, const LineFilter& filter, LineGroup group,
 
 bool LineRowTimes(SqlDb& db, const LineFilter& filter, std::vector<LineRowTime>* rows,
                   std::string* error) {
-  Where where(db, filter);
+  Where where(filter, Where::Over::Summary);
   const std::string sql =
-      "SELECT part_number, title, duration_ms, COUNT(*) FROM run_stages"
-      " JOIN runs ON runs.id = run_stages.run_id WHERE verdict = 'passed' AND" +
-      where.Sql() + "GROUP BY part_number, title, duration_ms";
+      "SELECT part_number, title, duration_ms, SUM(times) FROM line_row_times WHERE" + where.Sql() +
+      "GROUP BY part_number, title, duration_ms";
   std::map<std::pair<std::string, std::string>, ValueCounts> times;
   const bool ok = db.Exec(sql, where.Params(), [&times](const SqlRow& row) {
     times[{row[0].value_or(""), row[1].value_or("")}].push_back({Number(row[2]), Number(row[3])});
@@ -235,8 +210,22 @@ bool ReadOnlySession(SqlDb& db, std::string* error) {
   return Fail(db, "cannot read the records only", error);
 }
 
+bool ReadLineChoices(SqlDb& db, LineChoices* choices, std::string* error) {
+  LineChoices got;
+  const bool ok = db.Exec("SELECT DISTINCT part_number, station, operator_account FROM line_runs",
+                          {}, [&](const SqlRow& row) {
+                            got.Variants.insert(row[0].value_or(""));
+                            got.Stations.insert(row[1].value_or(""));
+                            if (row[2] && !row[2]->empty()) got.Operators.insert(*row[2]);
+                          });
+  if (!ok) return Fail(db, "cannot list the variants, stations and operators", error);
+  *choices = std::move(got);
+  return true;
+}
+
 bool ReadLineViews(SqlDb& db, const LineFilter& filter, LineViews* views, std::string* error) {
-  return ReadOnlySession(db, error) && LineYield(db, filter, &views->Yield, error) &&
+  return ReadOnlySession(db, error) && ReadLineChoices(db, &views->Choices, error) &&
+         LineYield(db, filter, &views->Yield, error) &&
          LinePCharts(db, filter, &views->Charts, error) &&
          LineSideBySide(db, filter, LineGroup::Station, &views->Stations, error) &&
          LineSideBySide(db, filter, LineGroup::Operator, &views->Operators, error) &&

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,18 @@ bool LineRowTimes(SqlDb& db, const LineFilter& filter, std::vector<LineRowTime>*
 // nothing it runs can write (the station's file is opened read-only).
 bool ReadOnlySession(SqlDb& db, std::string* error);
 
-// Every view of the window at once, from one connection.
+// What there is to choose from, over every record: the variants, stations
+// and operators' accounts (an empty account left out), each in order.
+struct LineChoices {
+  std::set<std::string> Variants;
+  std::set<std::string> Stations;
+  std::set<std::string> Operators;
+};
+bool ReadLineChoices(SqlDb& db, LineChoices* choices, std::string* error);
+
+// Every view of the window at once, from one connection, and the choices.
 struct LineViews {
+  LineChoices Choices;
   std::vector<LineYieldRow> Yield;
   std::vector<PChart> Charts;
   std::vector<LineGroupRow> Stations;

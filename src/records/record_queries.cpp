@@ -1,6 +1,7 @@
 #include "records/record_queries.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "records/record_store.h"
 
@@ -16,14 +17,7 @@ struct SqlFilter {
 
 SqlFilter FilterOf(const RecordFilter& f) {
   SqlFilter out;
-  const auto add = [&out](const char* condition, const std::string& value) {
-    if (value.empty()) return;
-    out.Params.push_back(value);
-    out.Where += std::string(" AND ") + condition + " $" + std::to_string(out.Params.size());
-  };
-  add("day >=", f.FromDay);
-  add("day <=", f.ToDay);
-  add("part_number =", f.PartNumber);
+  out.Where += RecordConditions(f, &out.Params);
   return out;
 }
 
@@ -46,6 +40,20 @@ bool Fail(SqlDb& db, const std::string& what, std::string* error) {
   return false;
 }
 }  // namespace
+
+std::string RecordConditions(const RecordFilter& f, std::vector<SqlParam>* params,
+                             const std::string& prefix) {
+  std::string sql;
+  for (const auto& [condition, value] :
+       {std::pair<const char*, const std::string&>{"day >=", f.FromDay},
+        {"day <=", f.ToDay},
+        {"part_number =", f.PartNumber}}) {
+    if (value.empty()) continue;
+    params->push_back(value);
+    sql += " AND " + prefix + condition + " $" + std::to_string(params->size());
+  }
+  return sql;
+}
 
 std::string SummaryStatement(const RecordFilter& filter, std::vector<SqlParam>* params) {
   // first_test is kept over all runs of a board as records are saved, so a

@@ -22,6 +22,14 @@ struct RecordFilter {
   bool IncludeSimulated = false;
 };
 
+// The filter's days and variant as SQL conditions (" AND day >= $n"...)
+// over the columns named with prefix ("" or "f."), only those it has: a
+// plain range on day lets both databases seek to the days in an index.
+// Each value is appended to params (numbered after those there), never
+// pasted into the text.
+std::string RecordConditions(const RecordFilter& f, std::vector<SqlParam>* params,
+                             const std::string& prefix = "");
+
 struct SummaryRow {
   std::string Day;
   std::string PartNumber;

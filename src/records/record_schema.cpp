@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "records/line_summary.h"
+
 namespace {
 const char* const kRecordsSaveTemplate = R"sql(
 CREATE @OR_REPLACE@FUNCTION records_save(run json, stages json, log text) RETURNS boolean
@@ -109,6 +111,33 @@ constexpr Where kBoth = Where::Both;
 constexpr Where kLocal = Where::LocalOnly;    // the station's file only
 constexpr Where kServer = Where::ServerOnly;  // the line's server only
 
+std::vector<Migration> LineSummaryStep() {
+  std::vector<Migration> step;
+  for (const bool server : {false, true}) {
+    const Where where = server ? kServer : kLocal;
+    for (auto& sql : LineSummarySchemaSql(server)) step.push_back({where, std::move(sql)});
+    for (auto& sql : LineSummaryFillSql(server)) step.push_back({where, std::move(sql)});
+  }
+  // Side by side, the board times in order of station or operator: the
+  // percentiles of a year are one pass over an index, no sort.
+  for (const auto& [name, columns] :
+       {std::pair<const char*, const char*>{"line_board_times_by_station",
+                                            "station, board_ms, simulated, day, part_number,"
+                                            " operator_account, runs"},
+        {"line_board_times_by_operator",
+         "operator_account, board_ms, simulated, day, part_number, station, runs"}}) {
+    step.push_back(
+        {kBoth, std::string("CREATE INDEX ") + name + " ON line_board_times (" + columns + ")"});
+  }
+  step.push_back({kBoth,
+                  "CREATE INDEX runs_retests ON runs (serial_no, started_at, verdict, day,"
+                  " part_number, station, operator_account, board_backend) WHERE first_test = 0"});
+  step.push_back({kBoth,
+                  "CREATE INDEX runs_first_tests ON runs (serial_no, day, part_number, verdict,"
+                  " station, operator_account, board_backend) WHERE first_test = 1"});
+  return step;
+}
+
 // Append only: a database that has had step n never sees it again. Column
 // types are those both databases read the same way.
 const std::vector<std::vector<Migration>> kMigrations = {
@@ -199,6 +228,10 @@ const std::vector<std::vector<Migration>> kMigrations = {
                                   "config_digest", "board_backend", "part_number_end"},
                                  {"self_test_code"})},
     },
+    // 7: the line's views kept as records are saved (see line_summary.h),
+    // filled from the records there are, and the retested boards found
+    // without reading every run.
+    LineSummaryStep(),
 };
 
 bool Fail(SqlDb& db, const std::string& what, std::string* error) {

@@ -75,16 +75,6 @@ inline std::string Later(const std::string& day, const std::string& hms, int sec
 // Saves the runs through the store (which decides each board's first test)
 // and sets who ran them on what.
 inline void Fill(SqlDb& db) {
-  // Older schemas lack the operator and backend columns: give them to the
-  // table so the figures can be checked either way.
-  for (const char* column : {"operator_account", "board_backend"}) {
-    std::vector<SqlRow> probe;
-    if (!db.Query(std::string("SELECT ") + column + " FROM runs LIMIT 1", {}, &probe)) {
-      ASSERT_TRUE(db.Exec(
-          std::string("ALTER TABLE runs ADD COLUMN ") + column + " TEXT NOT NULL DEFAULT ''", {}))
-          << db.Error();
-    }
-  }
   RecordStore store(db);
   for (const Run& run : Runs()) {
     RunRecord r = SampleRun(run.id, Later(run.day, run.start, 0), run.verdict, run.board, run.part,

@@ -8,6 +8,7 @@
 
 #include "line_commands.h"
 #include "line_figures.h"
+#include "line_summary_checks.h"
 #include "records/record_schema.h"
 #include "records/sqlite_db.h"
 #include "support/temp_dir.h"
@@ -21,6 +22,22 @@ TEST(LineQueriesTest, StationFileGivesTheFiguresWorkedOutByHand) {
   ASSERT_TRUE(db && MigrateRecords(*db, &error)) << error;
   ASSERT_NO_FATAL_FAILURE(line_figures::Fill(*db));
   line_figures::CheckAll(*db);
+}
+
+TEST(LineSummaryTest, KeptEqualToARecountThroughEveryChangeOfTheRecords) {
+  TempDir dir;
+  std::string error;
+  auto db = SqliteDb::Open(dir.File("r.sqlite3"), SqliteDb::Mode::Create, &error);
+  ASSERT_TRUE(db && MigrateRecords(*db, &error)) << error;
+  line_summary_checks::KeptThroughEveryChange(*db);
+}
+
+TEST(LineSummaryTest, MigrationFillsItFromTheRecordsThereAre) {
+  TempDir dir;
+  std::string error;
+  auto db = SqliteDb::Open(dir.File("r.sqlite3"), SqliteDb::Mode::Create, &error);
+  ASSERT_TRUE(db) << error;
+  line_summary_checks::FilledByTheMigration(*db);
 }
 
 // station-records' line views: the same figures as a table, CSV and JSON.

@@ -12,6 +12,7 @@
 #include "pg_cluster.h"
 #include "record_samples.h"
 #include "records/forwarder.h"
+#include "records/line_queries.h"
 #include "records/pg_db.h"
 #include "records/record_queries.h"
 #include "records/record_schema.h"
@@ -130,10 +131,17 @@ TEST_F(RecordsPrivilegeTest, StationRoleForwardsButCannotChangeAnotherStationsRe
       "ALTER TABLE runs ADD COLUMN x TEXT",
       "CREATE TABLE runs2 (x TEXT)",
       "UPDATE schema_version SET version = 1",
+      "DELETE FROM line_runs",
+      "UPDATE line_board_times SET runs = 0",
+      "DELETE FROM line_row_times",
       "CREATE OR REPLACE FUNCTION records_save(run json, stages json, log text) RETURNS boolean"
       " LANGUAGE sql AS 'SELECT true'",
   };
   for (const char* sql : refused) EXPECT_FALSE(station->Exec(sql, {})) << sql;
+  // It reads the line's views, which the owner's save kept up to date.
+  LineViews views;
+  ASSERT_TRUE(ReadLineViews(*station, {}, &views, &error)) << error;
+  EXPECT_EQ(views.Stations.size(), 2u);
 
   // Through the save function: another station's record, or a newer
   // revision of it claimed by this station, is refused.
