@@ -6,6 +6,8 @@
 #include <tuple>
 #include <utility>
 
+#include "records/record_schema.h"
+
 namespace {
 // The filter as SQL: the record filter's conditions and the station's and
 // operator's, every value bound ($1, $2, ... in order of use). Over the
@@ -224,7 +226,8 @@ bool ReadLineChoices(SqlDb& db, LineChoices* choices, std::string* error) {
 }
 
 bool ReadLineViews(SqlDb& db, const LineFilter& filter, LineViews* views, std::string* error) {
-  return ReadOnlySession(db, error) && ReadLineChoices(db, &views->Choices, error) &&
+  return ReadOnlySession(db, error) && CheckReadableSchema(db, error) &&
+         ReadLineChoices(db, &views->Choices, error) &&
          LineYield(db, filter, &views->Yield, error) &&
          LinePCharts(db, filter, &views->Charts, error) &&
          LineSideBySide(db, filter, LineGroup::Station, &views->Stations, error) &&

@@ -259,6 +259,18 @@ bool CheckServerSchema(SqlDb& db, std::string* error) {
   return true;
 }
 
+bool CheckReadableSchema(SqlDb& db, std::string* error) {
+  const int version = SchemaVersionOf(db);
+  if (version < RecordSchemaVersion()) {
+    *error = "these records are at schema " + std::to_string(std::max(version, 0)) +
+             " and this program reads schema " + std::to_string(RecordSchemaVersion()) +
+             ": a station brings its own file up to date when it starts; a line server's "
+             "administrator runs station-records migrate --server";
+    return false;
+  }
+  return true;
+}
+
 int RecordSchemaVersion() { return static_cast<int>(kMigrations.size()); }
 
 bool MigrateRecords(SqlDb& db, std::string* error, int target) {

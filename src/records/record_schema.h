@@ -17,3 +17,8 @@ bool MigrateRecords(SqlDb& db, std::string* error, int target = RecordSchemaVers
 // migrate --server), never by a station, whose role may not change it:
 // false with *error saying so when the server lacks this program's schema.
 bool CheckServerSchema(SqlDb& db, std::string* error);
+
+// Whether db (a station's file or the line's server) has every table this
+// program reads; false with *error saying how to bring it up to date. An
+// older file read as it is, without its station, lacks the line summary.
+bool CheckReadableSchema(SqlDb& db, std::string* error);

@@ -79,3 +79,20 @@ TEST(LineCommandsTest, StationsInEachFormat) {
 }
 
 }  // namespace
+
+// A file last opened by an older station lacks the line summary: the views
+// say so and how to mend it, instead of a bare "no such table".
+TEST(LineCommandsTest, AnOlderFileIsNamedAsSuch) {
+  TempDir dir;
+  std::string error;
+  auto db = SqliteDb::Open(dir.File("r.sqlite3"), SqliteDb::Mode::Create, &error);
+  ASSERT_TRUE(db && MigrateRecords(*db, &error, 6)) << error;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunLineCommand(*db, {}, {"yield"}, out, err), 1);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_NE(err.str().find("at schema 6 and this program reads schema 7"), std::string::npos)
+      << err.str();
+  ASSERT_TRUE(MigrateRecords(*db, &error)) << error;
+  std::ostringstream out2, err2;
+  EXPECT_EQ(RunLineCommand(*db, {}, {"yield"}, out2, err2), 0) << err2.str();
+}

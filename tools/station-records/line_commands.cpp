@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "records/record_export.h"
+#include "records/record_schema.h"
 
 namespace {
 enum class Format { Table, Csv, Json };
@@ -157,7 +158,7 @@ int RunLineCommand(SqlDb& db, const LineFilter& filter, const std::vector<std::s
   }
   Table table;
   std::string error;
-  if (!ReadOnlySession(db, &error)) {
+  if (!ReadOnlySession(db, &error) || !CheckReadableSchema(db, &error)) {
     err << "station-records: " << error << "\n";
     return 1;
   }
