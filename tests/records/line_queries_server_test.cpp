@@ -1,4 +1,4 @@
-// The line's views over a line's server (a throwaway PostgreSQL cluster):
+// The line's views over a line's server (a throwaway PostgreSQL database):
 // the same figures, worked out by hand, as over a station's file.
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 namespace {
 
 TEST(LineQueriesServerTest, ServerGivesTheFiguresWorkedOutByHand) {
-  PgCluster cluster;
-  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+  PgDatabase database;
+  ASSERT_TRUE(database.Problem().empty()) << database.Problem();
   std::string error;
-  auto db = PgDb::Connect(cluster.ConnectionString(), &error);
+  auto db = PgDb::Connect(database.ConnectionString(), &error);
   ASSERT_TRUE(db && MigrateRecords(*db, &error)) << error;
   ASSERT_NO_FATAL_FAILURE(line_figures::Fill(*db));
   line_figures::CheckAll(*db);
