@@ -9,7 +9,8 @@ add_test(NAME records.records_tests COMMAND records_tests)
 set_tests_properties(records.records_tests PROPERTIES TIMEOUT 600)
 
 add_executable(records_server_tests records_server_test.cpp records_server_windows_test.cpp
-  pg_cluster_windows.cpp pg_database.cpp killed_station_windows.cpp child_test_windows.cpp)
+  pg_cluster_windows.cpp pg_database.cpp pg_database_test.cpp killed_station_windows.cpp
+  child_test_windows.cpp)
 target_link_libraries(records_server_tests PRIVATE station_recording test_support
                       GTest::gtest_main)
 add_test(NAME records.records_server_tests COMMAND records_server_tests)
