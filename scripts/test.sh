@@ -33,17 +33,35 @@ esac
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 jobs=$(nproc)
 
+# The processor time (user + system) of every process this script has
+# waited for so far, in whole seconds, into cpu: bash's "times", second
+# line ("times" itself must run in this shell, not in a $(...)). A server
+# that runs on in the background (PostgreSQL, wineserver) is not in it.
+cpu_file=$(mktemp)
+cpu=0
+cpu_now() {
+  { times; } >"$cpu_file"
+  cpu=$(sed -n 2p "$cpu_file" | awk '{
+    total = 0
+    for (i = 1; i <= 2; i++) { split($i, t, "m"); total += t[1] * 60 + t[2] }
+    printf "%d", total }')
+}
+
 timings=()
 phase() {
-  local name=$1 start=$SECONDS
+  local name=$1 start=$SECONDS before
   shift
   echo "=== $name"
+  cpu_now
+  before=$cpu
   "$@"
-  timings+=("$(printf '%5d s  %s' $((SECONDS - start)) "$name")")
-  echo "=== $name: $((SECONDS - start)) s"
+  cpu_now
+  timings+=("$(printf '%5d s  %6d cpu s  %s' $((SECONDS - start)) $((cpu - before)) "$name")")
+  echo "=== $name: $((SECONDS - start)) s, $((cpu - before)) s of processor time"
 }
 report() {
-  echo "=== Times"
+  rm -f "$cpu_file"
+  echo "=== Times (wall, and processor time: user + system)"
   printf '  %s\n' "${timings[@]}"
 }
 trap report EXIT

@@ -1,4 +1,4 @@
-// The line's views over a line's server (a throwaway PostgreSQL cluster):
+// The line's views over a line's server (a throwaway PostgreSQL database):
 // the same figures, worked out by hand, as over a station's file.
 #include <gtest/gtest.h>
 
@@ -13,15 +13,16 @@
 
 namespace {
 
-// A throwaway cluster and a connection to it, not yet migrated.
+// A database of its own on the program's throwaway server, and a connection
+// to it, not yet migrated.
 class ServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
-    db = PgDb::Connect(cluster.ConnectionString(), &error);
+    ASSERT_TRUE(database.Problem().empty()) << database.Problem();
+    db = PgDb::Connect(database.ConnectionString(), &error);
     ASSERT_TRUE(db) << error;
   }
-  PgCluster cluster;
+  PgDatabase database;
   std::string error;
   std::unique_ptr<PgDb> db;
 };

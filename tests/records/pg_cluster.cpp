@@ -61,6 +61,7 @@ bool PgCluster::Stop() {
   return ok;
 }
 
-std::string PgCluster::ConnectionString(const std::string& user) const {
-  return "host=" + dir_.File("pg") + " dbname=postgres user=" + user + " connect_timeout=5";
+std::string PgCluster::ConnectionString(const std::string& user,
+                                        const std::string& database) const {
+  return "host=" + dir_.File("pg") + " dbname=" + database + " user=" + user + " connect_timeout=5";
 }

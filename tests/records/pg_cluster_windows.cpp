@@ -122,7 +122,8 @@ bool PgCluster::Stop() {
   return ok;
 }
 
-std::string PgCluster::ConnectionString(const std::string& user) const {
-  return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=postgres user=" + user +
+std::string PgCluster::ConnectionString(const std::string& user,
+                                        const std::string& database) const {
+  return "host=127.0.0.1 port=" + std::to_string(port_) + " dbname=" + database + " user=" + user +
          " sslmode=require connect_timeout=5";
 }

@@ -72,9 +72,12 @@ RunRecord StationRun(const std::string& id, const std::string& station, int32_t 
 class RecordsPrivilegeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
-    admin = Connect(cluster.ConnectionString());
+    ASSERT_TRUE(database.Problem().empty()) << database.Problem();
+    admin = Connect(database.ConnectionString());
     ASSERT_TRUE(admin);
+    // The documentation's roles, by its names: the server's, not the
+    // database's, so they go when the case does.
+    database.DropRolesAtEnd({"station_line1_a", "records_station"});
     std::string error;
     ASSERT_TRUE(MigrateRecords(*admin, &error)) << error;  // station-records migrate --server
     ASSERT_TRUE(admin->Exec("CREATE ROLE records_station LOGIN", {})) << admin->Error();
@@ -90,14 +93,14 @@ class RecordsPrivilegeTest : public ::testing::Test {
     ASSERT_TRUE(store.Save(other)) << store.Error();
   }
 
-  PgCluster cluster;
+  PgDatabase database;
   TempDir dir;
   std::unique_ptr<PgDb> admin;
   std::string stationAccountSql;
 };
 
 TEST_F(RecordsPrivilegeTest, StationRoleForwardsButCannotChangeAnotherStationsRecord) {
-  auto station = Connect(cluster.ConnectionString("records_station"));
+  auto station = Connect(database.ConnectionString("records_station"));
   ASSERT_TRUE(station);
   std::string error;
   auto local = SqliteDb::Open(dir.File("a.sqlite3"), SqliteDb::Mode::Create, &error);
@@ -158,7 +161,7 @@ TEST_F(RecordsPrivilegeTest, StationRoleForwardsButCannotChangeAnotherStationsRe
 // The owner's records_save keeps who ran the board and with what; a
 // station of an earlier version, which sends none of it, still saves.
 TEST_F(RecordsPrivilegeTest, SaveFunctionKeepsWhoRanTheBoardAndWithWhat) {
-  auto station = Connect(cluster.ConnectionString("records_station"));
+  auto station = Connect(database.ConnectionString("records_station"));
   ASSERT_TRUE(station);
   RecordStore serverStore(*station);
   const RunRecord full = WithWhoAndWhat(StationRun("w1", "line1-a", 700));
@@ -201,7 +204,7 @@ TEST_F(RecordsPrivilegeTest, SaveFunctionKeepsWhoRanTheBoardAndWithWhat) {
 
 TEST_F(RecordsPrivilegeTest, StationAccountWritesOnlyItsOwnStationsRecords) {
   ASSERT_TRUE(RunBlock(*admin, stationAccountSql));
-  auto account = Connect(cluster.ConnectionString("station_line1_a"));
+  auto account = Connect(database.ConnectionString("station_line1_a"));
   ASSERT_TRUE(account);
   RecordStore store(*account);
   EXPECT_TRUE(store.Save(StationRun("a1", "line1-a", 100))) << store.Error();
@@ -215,8 +218,8 @@ TEST_F(RecordsPrivilegeTest, StationAccountWritesOnlyItsOwnStationsRecords) {
 }
 
 TEST(RecordsServerSchemaTest, StationNeverCreatesTheServersTables) {
-  PgCluster cluster;
-  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+  PgDatabase database;
+  ASSERT_TRUE(database.Problem().empty()) << database.Problem();
   TempDir dir;
   const std::string path = dir.File("records.sqlite3");
   {
@@ -229,7 +232,7 @@ TEST(RecordsServerSchemaTest, StationNeverCreatesTheServersTables) {
   std::vector<std::string> logged;
   std::mutex logMutex;
   {
-    RecordForwarder forwarder({path, cluster.ConnectionString(), 200, 50, 200, "3.0"},
+    RecordForwarder forwarder({path, database.ConnectionString(), 200, 50, 200, "3.0"},
                               [&](const std::string& line) {
                                 std::lock_guard<std::mutex> lock(logMutex);
                                 logged.push_back(line);
@@ -244,7 +247,7 @@ TEST(RecordsServerSchemaTest, StationNeverCreatesTheServersTables) {
   }
   ASSERT_FALSE(logged.empty());
   EXPECT_NE(logged[0].find("station-records migrate --server"), std::string::npos) << logged[0];
-  auto admin = Connect(cluster.ConnectionString());
+  auto admin = Connect(database.ConnectionString());
   ASSERT_TRUE(admin);
   EXPECT_EQ(Scalar(*admin, "SELECT COUNT(*) FROM pg_tables WHERE schemaname = 'public'"), "0");
 }

@@ -1,4 +1,5 @@
-// The line's record server, a real PostgreSQL cluster started by each test:
+// The line's record server, a real PostgreSQL server (each test a database
+// of its own on the program's server, or a server of its own to stop):
 // records arrive once, survive a server that is away, a station killed
 // right after the Passed notice, and eight stations recording at once.
 #include <gtest/gtest.h>
@@ -28,9 +29,11 @@
 
 namespace {
 
-std::unique_ptr<PgDb> ConnectServer(const PgCluster& cluster) {
+// Server: a PgDatabase, or a PgCluster for a test that stops its server.
+template <class Server>
+std::unique_ptr<PgDb> ConnectServer(const Server& server) {
   std::string error;
-  auto db = PgDb::Connect(cluster.ConnectionString(), &error);
+  auto db = PgDb::Connect(server.ConnectionString(), &error);
   EXPECT_TRUE(db) << error;
   if (db && !MigrateRecords(*db, &error)) {
     ADD_FAILURE() << error;
@@ -60,21 +63,21 @@ bool WaitForwarded(const RecordForwarder& f, int n) {
   return f.Forwarded() >= n;
 }
 
-// Each test has a server of its own and a folder for the stations' files.
+// Each test has a database of its own and a folder for the stations' files.
 class RecordsServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+    ASSERT_TRUE(database.Problem().empty()) << database.Problem();
     // The administrator's station-records migrate --server.
-    ASSERT_TRUE(ConnectServer(cluster));
+    ASSERT_TRUE(ConnectServer(database));
   }
-  PgCluster cluster;
+  PgDatabase database;
   TempDir dir;
 };
 
 TEST_F(RecordsServerTest, RecordsArriveOnceHoweverOftenTheyAreSent) {
   auto local = OpenLocal(dir.File("a.sqlite3"));
-  auto server = ConnectServer(cluster);
+  auto server = ConnectServer(database);
   ASSERT_TRUE(local && server);
   RecordStore localStore(*local), serverStore(*server);
   for (int i = 0; i < 3; ++i) {
@@ -106,7 +109,12 @@ TEST_F(RecordsServerTest, RecordsArriveOnceHoweverOftenTheyAreSent) {
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM runs"), "3");
 }
 
-TEST_F(RecordsServerTest, ServerStoppedDuringARunGetsTheRecordWhenItIsBack) {
+// It stops and restarts its server: a server of its own, not the shared one.
+TEST(RecordsServerRestartTest, ServerStoppedDuringARunGetsTheRecordWhenItIsBack) {
+  PgCluster cluster;
+  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
+  ASSERT_TRUE(ConnectServer(cluster));
+  TempDir dir;
   const std::string path = dir.File("records.sqlite3");
   RecordedStation x(path);
   ASSERT_TRUE(x.records) << x.error;
@@ -160,10 +168,10 @@ TEST_F(RecordsServerTest, StationKilledRightAfterThePassedNoticeHasItsRecordAtTh
 #endif
 
   // The next start: the forwarder finds the record waiting.
-  RecordForwarder forwarder({path, cluster.ConnectionString(), 200, 50, 200, "3.0"},
+  RecordForwarder forwarder({path, database.ConnectionString(), 200, 50, 200, "3.0"},
                             [](const std::string&) {});
   ASSERT_TRUE(WaitForwarded(forwarder, 1));
-  auto server = ConnectServer(cluster);
+  auto server = ConnectServer(database);
   ASSERT_TRUE(server);
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM runs"), "1");
   EXPECT_EQ(Scalar(*server, "SELECT verdict FROM runs"), "passed");
@@ -189,7 +197,7 @@ TEST_F(RecordsServerTest, EightStationsRecordingAtOnce) {
         std::fprintf(stderr, "station %d, its file: %s\n", p, error.c_str());
         _exit(10);
       }
-      auto server = PgDb::Connect(cluster.ConnectionString(), &error);
+      auto server = PgDb::Connect(database.ConnectionString(), &error);
       if (!server || !MigrateRecords(*server, &error)) _exit(11);
       RecordStore localStore(*local), serverStore(*server);
       for (int i = 0; i < kRecordsEach; ++i) {
@@ -207,7 +215,7 @@ TEST_F(RecordsServerTest, EightStationsRecordingAtOnce) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   }
-  auto server = ConnectServer(cluster);
+  auto server = ConnectServer(database);
   auto local = OpenLocal(path);
   ASSERT_TRUE(server && local);
   const std::string total = std::to_string(kProcesses * kRecordsEach);
@@ -225,7 +233,7 @@ TEST_F(RecordsServerTest, EightStationsRecordingAtOnce) {
 // and values too long for the server's indexes are made storable first.
 TEST_F(RecordsServerTest, RefusedRecordIsSetAsideAndNeverHoldsUpTheOthers) {
   auto local = OpenLocal(dir.File("a.sqlite3"));
-  auto server = ConnectServer(cluster);
+  auto server = ConnectServer(database);
   ASSERT_TRUE(local && server);
   // The server's own rule, standing for anything it may refuse a record for.
   ASSERT_TRUE(server->Exec(
@@ -278,12 +286,12 @@ TEST_F(RecordsServerTest, RefusedRecordIsSetAsideAndNeverHoldsUpTheOthers) {
 // transaction open; here a connection that began a save of board 100 and
 // went quiet stands for it.
 TEST_F(RecordsServerTest, StationFrozenInItsSaveStallsNoOtherStation) {
-  auto frozenDb = ConnectServer(cluster);
+  auto frozenDb = ConnectServer(database);
   ASSERT_TRUE(frozenDb);
   std::string error;
   PgTimeouts quick;
   quick.LockMs = 200;
-  auto server = PgDb::Connect(cluster.ConnectionString(), &error, quick);
+  auto server = PgDb::Connect(database.ConnectionString(), &error, quick);
   ASSERT_TRUE(server) << error;
   auto local = OpenLocal(dir.File("b.sqlite3"));
   RecordStore localStore(*local), serverStore(*server);
@@ -317,13 +325,13 @@ TEST_F(RecordsServerTest, IdleFrozenStationLosesItsTransaction) {
   std::string error;
   PgTimeouts quick;
   quick.IdleInTransactionMs = 200;
-  auto frozenDb = PgDb::Connect(cluster.ConnectionString(), &error, quick);
+  auto frozenDb = PgDb::Connect(database.ConnectionString(), &error, quick);
   ASSERT_TRUE(frozenDb) << error;
   SqlTransaction frozen(*frozenDb, std::optional<int32_t>(100));
   ASSERT_TRUE(frozen.Open());
   std::this_thread::sleep_for(std::chrono::milliseconds(1000));
   EXPECT_FALSE(frozenDb->Exec("SELECT 1", {})) << "the server ended the idle transaction";
-  auto server = ConnectServer(cluster);
+  auto server = ConnectServer(database);
   ASSERT_TRUE(server);
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"), "0");
 }
@@ -379,7 +387,7 @@ TEST_F(RecordsServerTest, ClosingTheStationDoesNotWaitForTheServer) {
 // Closing while a statement waits on the server (here for a lock another
 // station holds): the statement is cancelled.
 TEST_F(RecordsServerTest, ClosingCancelsTheStatementUnderWay) {
-  auto holder = ConnectServer(cluster);
+  auto holder = ConnectServer(database);
   ASSERT_TRUE(holder);
   const std::string path = dir.File("records.sqlite3");
   {
@@ -392,7 +400,7 @@ TEST_F(RecordsServerTest, ClosingCancelsTheStatementUnderWay) {
   std::vector<std::string> logged;
   std::mutex logMutex;
   auto forwarder = std::make_unique<RecordForwarder>(
-      RecordForwarder::Settings{path, cluster.ConnectionString(), 200, 50, 200, "3.0"},
+      RecordForwarder::Settings{path, database.ConnectionString(), 200, 50, 200, "3.0"},
       [&](const std::string& line) {
         std::lock_guard<std::mutex> lock(logMutex);
         logged.push_back(line);
@@ -439,7 +447,7 @@ TEST_F(RecordsServerTest, LoginFailureIsToldAsSuch) {
   }
   std::vector<std::string> logged;
   std::mutex logMutex;
-  RecordForwarder forwarder({path, cluster.ConnectionString("nobody_here"), 200, 50, 200, "3.0"},
+  RecordForwarder forwarder({path, database.ConnectionString("nobody_here"), 200, 50, 200, "3.0"},
                             [&](const std::string& line) {
                               std::lock_guard<std::mutex> lock(logMutex);
                               logged.push_back(line);

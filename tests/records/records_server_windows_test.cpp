@@ -7,11 +7,11 @@
 #include "records/pg_db.h"
 
 TEST(RecordsServerWindowsTest, ConnectsOverTlsWithThePasswordFromPgpass) {
-  PgCluster cluster;
-  ASSERT_TRUE(cluster.Problem().empty()) << cluster.Problem();
-  ASSERT_EQ(cluster.ConnectionString().find("password"), std::string::npos);
+  PgDatabase database;
+  ASSERT_TRUE(database.Problem().empty()) << database.Problem();
+  ASSERT_EQ(database.ConnectionString().find("password"), std::string::npos);
   std::string error;
-  auto db = PgDb::Connect(cluster.ConnectionString(), &error);
+  auto db = PgDb::Connect(database.ConnectionString(), &error);
   ASSERT_TRUE(db) << error;
   std::vector<SqlRow> rows;
   ASSERT_TRUE(db->Query("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()", {}, &rows))
@@ -21,5 +21,5 @@ TEST(RecordsServerWindowsTest, ConnectsOverTlsWithThePasswordFromPgpass) {
   EXPECT_EQ(*rows[0][0], "t");
   // The server does ask for the password: a wrong one given instead of
   // pgpass.conf's is refused.
-  EXPECT_FALSE(PgDb::Connect(cluster.ConnectionString() + " password=wrong", &error));
+  EXPECT_FALSE(PgDb::Connect(database.ConnectionString() + " password=wrong", &error));
 }
