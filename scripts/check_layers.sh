@@ -19,7 +19,7 @@ layers=(
   "serial flashtool"
   "stages"
   "sequence"
-  "recording"
+  "records/recorder"
   "gui"
   "app"
 )

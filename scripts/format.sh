@@ -14,7 +14,7 @@ esac
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   mapfile -t files < <(git ls-files '*.cpp' '*.h')
 else
-  mapfile -t files < <(find src tests tools bench fuzz -name '*.cpp' -o -name '*.h' | sort)
+  mapfile -t files < <(find src tests tools benchmarks fuzz -name '*.cpp' -o -name '*.h' | sort)
 fi
 
 if ((check)); then

@@ -9,7 +9,7 @@ seconds=${1:-600}
 
 scripts/deps.sh --tests
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_GUI=OFF \
-  -DSTATION_TESTS=OFF -DSTATION_BENCH=OFF -DSTATION_FUZZ=ON -DSTATION_WERROR=ON \
+  -DSTATION_TESTS=OFF -DSTATION_BENCHMARKS=OFF -DSTATION_FUZZ=ON -DSTATION_WERROR=ON \
   -DSTATION_FUZZ_SECONDS="$seconds"
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 ctest --test-dir build-fuzz --output-on-failure -j"$(nproc)" -R '^fuzz\.' -V |

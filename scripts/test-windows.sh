@@ -84,7 +84,7 @@ if ! find_mingw_deps build-win/toolchains/deps; then
   echo "    the console build goes on without run records"
 fi
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_GUI=OFF -DSTATION_BENCH=OFF \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_GUI=OFF -DSTATION_BENCHMARKS=OFF \
   -DSTATION_MINGW_STRIP=ON "-DSTATION_MINGW_DEPS=$mingw_deps"
 cmake --build build-win -j"$jobs"
 

@@ -96,7 +96,7 @@ phase "normal tree: build" normal_tree
 phase "normal tree: tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
 asan_tree() {
-  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_BENCH=OFF \
+  configure build-asan -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_BENCHMARKS=OFF \
     -DSTATION_WERROR=ON
   cmake --build build-asan -j"$jobs"
 }
@@ -108,7 +108,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # (scripts/fuzz.sh runs them longer).
 fuzz_tree() {
   CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_GUI=OFF \
-    -DSTATION_TESTS=OFF -DSTATION_BENCH=OFF -DSTATION_FUZZ=ON -DSTATION_WERROR=ON \
+    -DSTATION_TESTS=OFF -DSTATION_BENCHMARKS=OFF -DSTATION_FUZZ=ON -DSTATION_WERROR=ON \
     -DSTATION_FUZZ_SECONDS=20
   cmake --build build-fuzz -j"$jobs" --target fuzz_targets
 }

@@ -8,7 +8,7 @@
 #include "flashtool/flash_tool_paths.h"
 #include "platform/absent/absent_hardware.h"
 #include "platform/ini_file_access.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 
 #ifdef _WIN32
 #include "platform/windows/exclusive_files.h"
@@ -39,9 +39,9 @@ Platform Backends::View() const {
   p.deviceNodes = deviceNodes.get();
   p.ftDriver = ftDriver.get();
   p.windows = windows.get();
-  if (simWorld) {
-    p.ftDriver = &simWorld->Driver();
-    p.deviceNodes = &simWorld->Nodes;
+  if (simBench) {
+    p.ftDriver = &simBench->Driver();
+    p.deviceNodes = &simBench->Nodes;
   }
   return p;
 }
@@ -79,7 +79,7 @@ std::unique_ptr<Backends> MakeBackends(BoardChoice board, const std::string& ven
   AddSystemServices(*b);
   switch (board) {
     case BoardChoice::Sim:
-      b->simWorld = std::make_unique<SimWorld>();
+      b->simBench = std::make_unique<SimulatedBench>();
       break;
     case BoardChoice::Hardware: {
       Backends* self = b.get();

@@ -19,7 +19,7 @@
 #include "station/command_line.h"
 #include "station/station.h"
 
-class SimWorld;
+class SimulatedBench;
 
 struct Backends {
   Backends();
@@ -34,7 +34,7 @@ struct Backends {
   std::unique_ptr<FtDriver> ftDriver;
   std::unique_ptr<WindowAutomation> windows;
   // The simulated bench (FTDI bus, board, device nodes) of --board=sim.
-  std::unique_ptr<SimWorld> simWorld;
+  std::unique_ptr<SimulatedBench> simBench;
 
   // Where the backends' own lines go: standard error until the station's
   // diagnostic log exists, then that log (main re-points it).

@@ -9,9 +9,9 @@
 
 #include "app/backends.h"
 #ifdef STATION_RUN_RECORDS
-#include "app/run_records.h"
-#include "recording/station_records.h"
+#include "app/records_startup.h"
 #include "records/record_paths.h"
+#include "records/recorder/station_records.h"
 #endif
 #ifdef STATION_RECORDS_WINDOW
 #include "gui/records_form.h"
@@ -23,7 +23,7 @@
 #include "gui/records_status_line.h"
 #include "gui/station_windows.h"
 #include "sequence/startup.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "station/command_line.h"
 #include "station/station.h"
 
@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
 #ifdef STATION_RUN_RECORDS
   // The forwarder's thread must not write to the log window: its lines go
   // to standard error.
-  std::unique_ptr<RunRecords> records = StartRunRecords(station, line, [](const std::string& text) {
-    std::fprintf(stderr, "station: %s\n", text.c_str());
-  });
+  std::unique_ptr<RecordsStartup> records = StartRecords(
+      station, line,
+      [](const std::string& text) { std::fprintf(stderr, "station: %s\n", text.c_str()); });
   if (records) {
     // Owned by the main window; its timer stops with the event loop, before
     // the records go.
@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
   windows.MainForm().show();
   // On the simulated bench the board itself sits beside the station.
   std::unique_ptr<BoardSimPanel> simPanel;
-  if (backends->simWorld) {
-    simPanel = std::make_unique<BoardSimPanel>(*backends->simWorld);
+  if (backends->simBench) {
+    simPanel = std::make_unique<BoardSimPanel>(*backends->simBench);
     simPanel->ShowBeside(&windows.MainForm());
   }
   return app.exec();

@@ -19,7 +19,7 @@
 #include "gui/widget_place.h"
 #include "link/board_status.h"
 #include "serial/serial_text.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ QPoint BesidePlace(const QRect& station, const QSize& panel, const QRect& screen
   return {screen.right() + 1 - panel.width(), station.top()};
 }
 
-BoardSimPanel::BoardSimPanel(SimWorld& world) : QWidget(nullptr, Qt::Window), world_(world) {
+BoardSimPanel::BoardSimPanel(SimulatedBench& world) : QWidget(nullptr, Qt::Window), world_(world) {
   setObjectName("BoardSimPanel");
   setWindowTitle("Simulated board");
   setFont(PixelFont("MS Sans Serif", 11));

@@ -1,7 +1,7 @@
 // The simulated board beside the station window (--board=sim): what the
 // board holds and shows (its serial number, its self-test result, its red
 // and green LEDs), its two switches, and the faults a demo or an operator
-// in training can give it. It only reads and writes the SimWorld; the
+// in training can give it. It only reads and writes the SimulatedBench; the
 // station does not know it exists.
 #pragma once
 
@@ -21,7 +21,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class LedIndicator;
-class SimWorld;
+class SimulatedBench;
 
 class BoardSimPanel : public QWidget {
   Q_OBJECT
@@ -35,7 +35,7 @@ class BoardSimPanel : public QWidget {
   static constexpr int kBlinkMs = 400;
 
   // The controls start from the world's present state.
-  explicit BoardSimPanel(SimWorld& world);
+  explicit BoardSimPanel(SimulatedBench& world);
   ~BoardSimPanel() override;
 
   // Shows the panel beside the station window and keeps it there when the
@@ -63,7 +63,7 @@ class BoardSimPanel : public QWidget {
   void ApplySwitch(int32_t bit, bool pressed);
   void ShowSwitch(QPushButton* button, int number);
 
-  SimWorld& world_;
+  SimulatedBench& world_;
   QWidget* station_ = nullptr;
   bool blinkOn_ = true;
 

@@ -129,13 +129,13 @@ bool IsSeparator(char c) { return c == ',' || c == ';' || c == ' ' || c == '\t' 
 
 }  // namespace
 
-SimBoardControl::SimBoardControl() : world_(std::make_unique<SimWorld>()) {}
+SimBoardControl::SimBoardControl() : world_(std::make_unique<SimulatedBench>()) {}
 
 SimBoardControl::~SimBoardControl() = default;
 
 int SimBoardControl::Reset() {
   world_.reset();
-  world_ = std::make_unique<SimWorld>();
+  world_ = std::make_unique<SimulatedBench>();
   return 0;
 }
 

@@ -1,4 +1,4 @@
-// The simulated bench behind the calls of sim_board_api.h: one SimWorld
+// The simulated bench behind the calls of sim_board_api.h: one SimulatedBench
 // that a test or the driver library built from the simulator sets up,
 // disturbs and inspects through plain C-shaped calls. The library keeps
 // one control per process and exports its calls; tests in this process
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "sim/sim_board_api.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 
 class SimBoardControl {
  public:
@@ -19,7 +19,7 @@ class SimBoardControl {
   SimBoardControl& operator=(const SimBoardControl&) = delete;
 
   // The bench as it is now; Reset replaces it, so these change then.
-  SimWorld& World() { return *world_; }
+  SimulatedBench& World() { return *world_; }
   FtDriver& Driver() { return world_->Bus; }
 
 #define SIM_BOARD_METHOD(result, name, params, args) result name params;
@@ -32,5 +32,5 @@ class SimBoardControl {
   std::string Setting(const std::string& name, int64_t value, bool apply);
   SimFtUnit* UnitAt(int index) const;
 
-  std::unique_ptr<SimWorld> world_;
+  std::unique_ptr<SimulatedBench> world_;
 };

@@ -13,7 +13,7 @@
 #include "gui/passed_form.h"
 #include "gui/reject_form.h"
 #include "gui/temp_serial_form.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "x_window_title.h"
 
 namespace {
@@ -63,7 +63,7 @@ class CaptionsTest : public QObject {
     g.windows->NewSequence()->Run("/data/Serial.csv", "123456", QPoint(0, 0));
     QCOMPARE(newSequence, QString("New Sequence"));
 
-    SimWorld world;
+    SimulatedBench world;
     BoardSimPanel panel(world);
     panel.show();
     QCOMPARE(XTitle(&panel), QString("Simulated board"));

@@ -37,7 +37,7 @@
 #include "platform/ini_file_access.h"
 #include "platform/linux/atspi_window_automation.h"
 #include "sequence/engine.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "station/station.h"
 #include "support/temp_dir.h"
 
@@ -80,7 +80,7 @@ class NewBoardE2ETest : public ::testing::Test {
     serialBefore = ReadAll(dataDir + "/Serial.csv");
 
     backends = MakeBackends(BoardChoice::Sim);
-    ASSERT_TRUE(backends->simWorld);
+    ASSERT_TRUE(backends->simBench);
     automation = dynamic_cast<AtspiWindowAutomation*>(backends->windows.get());
     ASSERT_NE(automation, nullptr);
     ASSERT_TRUE(automation->Available()) << "no accessibility bus";
@@ -250,7 +250,7 @@ TEST_F(NewBoardE2ETest, UsbPoweredBoardIsProgrammedTestedAndNumbered) {
       << added;
   const std::string registry = ReadAll(tmp.File("xdg") + "/dornick-station/registry.ini");
   EXPECT_NE(registry.find("SerialNumber=000005"), std::string::npos) << registry;
-  EXPECT_EQ(backends->simWorld->Board.Values.SerialNumber, 5);
+  EXPECT_EQ(backends->simBench->Board.Values.SerialNumber, 5);
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 
   // Next: back to the first row for the next board.
@@ -303,7 +303,7 @@ TEST_F(NewBoardE2ETest, ToolReportingErrorsFailsTheBoardAndTheNextAttemptGetsThr
   ASSERT_TRUE(StepUntil([&] { return AtRow(0); }, kPhaseTicks));
   EXPECT_EQ(reports.size(), 1u);
   EXPECT_EQ(ReadAll(dataDir + "/Serial.csv"), serialBefore);
-  EXPECT_EQ(backends->simWorld->Board.Values.SerialNumber, -1);
+  EXPECT_EQ(backends->simBench->Board.Values.SerialNumber, -1);
 
   // The next attempt, with the tool working again, starts a fresh tool and
   // gets through.

@@ -1,5 +1,5 @@
 // The simulated board's panel: each control writes what it says into the
-// SimWorld, the displays follow the board, and the window keeps beside
+// SimulatedBench, the displays follow the board, and the window keeps beside
 // the station window.
 #include "gui/board_sim_panel.h"
 
@@ -16,7 +16,7 @@
 
 #include "gui/led_indicator.h"
 #include "link/codes.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "station/report_failure.h"
 
 namespace {
@@ -50,7 +50,7 @@ std::vector<std::string> FaultLines(int32_t selfTest) {
 void Fire(QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection); }
 
 // The station's side of a frame: two idle bytes, the code, the value.
-void SendToBoard(SimWorld& world, uint16_t code, uint32_t value) {
+void SendToBoard(SimulatedBench& world, uint16_t code, uint32_t value) {
   const uint8_t frame[] = {0xFF,
                            0xFF,
                            static_cast<uint8_t>(code),
@@ -69,7 +69,7 @@ class BoardSimPanelTest : public QObject {
 
  private slots:
   void everyControlHasAName() {
-    SimWorld world;
+    SimulatedBench world;
     BoardSimPanel panel(world);
     for (QWidget* w : panel.findChildren<QWidget*>()) {
       if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QLabel*>(w) ||
@@ -83,24 +83,25 @@ class BoardSimPanelTest : public QObject {
   void faultsWriteTheBoardAndComeOffAgain() {
     struct Case {
       const char* control;
-      std::function<int(SimWorld&)> read;
+      std::function<int(SimulatedBench&)> read;
       int checked, unchecked;
     };
     const BoardValues healthy;
     const Case cases[] = {
-        {"NoReplyCheck", [](SimWorld& w) { return int(w.Board.Faults.Silent); }, 1, 0},
-        {"NoHopperCheck", [](SimWorld& w) { return w.Board.Values.DispenserCount; }, 0,
+        {"NoReplyCheck", [](SimulatedBench& w) { return int(w.Board.Faults.Silent); }, 1, 0},
+        {"NoHopperCheck", [](SimulatedBench& w) { return w.Board.Values.DispenserCount; }, 0,
          healthy.DispenserCount},
-        {"NoMeterCheck", [](SimWorld& w) { return w.Board.Values.MeterStatus; }, 1,
+        {"NoMeterCheck", [](SimulatedBench& w) { return w.Board.Values.MeterStatus; }, 1,
          healthy.MeterStatus},
-        {"LiteCheck", [](SimWorld& w) { return w.Board.Values.Checksum; }, -2, healthy.Checksum},
-        {"TwelveVoltCheck", [](SimWorld& w) { return int(w.Unit.ChipType); },
+        {"LiteCheck", [](SimulatedBench& w) { return w.Board.Values.Checksum; }, -2,
+         healthy.Checksum},
+        {"TwelveVoltCheck", [](SimulatedBench& w) { return int(w.Unit.ChipType); },
          int(d2xx::FT_DEVICE_BM), int(d2xx::FT_DEVICE_232R)},
-        {"Switch1Button", [](SimWorld& w) { return w.Board.Values.Switches; }, 1, 0},
-        {"Switch2Button", [](SimWorld& w) { return w.Board.Values.Switches; }, 2, 0},
+        {"Switch1Button", [](SimulatedBench& w) { return w.Board.Values.Switches; }, 1, 0},
+        {"Switch2Button", [](SimulatedBench& w) { return w.Board.Values.Switches; }, 2, 0},
     };
     for (const Case& c : cases) {
-      SimWorld world;
+      SimulatedBench world;
       BoardSimPanel panel(world);
       QVERIFY2(!Control<QAbstractButton>(panel, c.control)->isChecked(), c.control);
       Click(panel, c.control);
@@ -112,7 +113,7 @@ class BoardSimPanelTest : public QObject {
   }
 
   void controlsStartFromTheBoardAsItIs() {
-    SimWorld world;
+    SimulatedBench world;
     world.Board.Values.Checksum = -2;
     world.Board.Values.DispenserCount = 0;
     world.Board.Values.MeterStatus = 1;
@@ -134,7 +135,7 @@ class BoardSimPanelTest : public QObject {
   }
 
   void switchesAreIndependentBits() {
-    SimWorld world;
+    SimulatedBench world;
     world.Board.Values.Switches = 4;  // a bit the panel does not own
     BoardSimPanel panel(world);
     Click(panel, "Switch1Button");
@@ -149,7 +150,7 @@ class BoardSimPanelTest : public QObject {
   }
 
   void selfTestBitsMakeTheResult() {
-    SimWorld world;
+    SimulatedBench world;
     BoardSimPanel panel(world);
     QCOMPARE(
         panel.findChildren<QCheckBox*>(QRegularExpression("^SelfTest[0-9a-f]{3}Check$")).size(),
@@ -172,7 +173,7 @@ class BoardSimPanelTest : public QObject {
   // of its own in the failure report, and the boxes together reach every
   // line the report knows.
   void everySelfTestBoxIsAFaultTheReportNames() {
-    SimWorld world;
+    SimulatedBench world;
     BoardSimPanel panel(world);
     std::set<std::string> named;
     int32_t all = 0;
@@ -192,7 +193,7 @@ class BoardSimPanelTest : public QObject {
 
   // Every link test fails while the box is ticked, not only the first.
   void linkErrorHitsEveryLinkTestWhileTicked() {
-    SimWorld world;
+    SimulatedBench world;
     world.Board.LinkChecksReceived = 30000;  // the board has been tested before
     BoardSimPanel panel(world);
     Click(panel, "LinkErrorCheck");
@@ -219,7 +220,7 @@ class BoardSimPanelTest : public QObject {
   }
 
   void serialNumberFollowsTheBoardAndCanBeBlanked() {
-    SimWorld world;
+    SimulatedBench world;
     BoardSimPanel panel(world);
     auto* serial = Control<QLabel>(panel, "SerialNumber");
     QCOMPARE(serial->text(), QString("none"));
@@ -232,7 +233,7 @@ class BoardSimPanelTest : public QObject {
   }
 
   void ledsFollowTheBoardAndBlink() {
-    SimWorld world;
+    SimulatedBench world;
     BoardSimPanel panel(world);
     auto* red = Control<LedIndicator>(panel, "RedLed");
     auto* green = Control<LedIndicator>(panel, "GreenLed");
@@ -289,7 +290,7 @@ class BoardSimPanelTest : public QObject {
   }
 
   void showsBesideTheStationWindowAndFollowsIt() {
-    SimWorld world;
+    SimulatedBench world;
     QWidget station;
     station.resize(200, 150);
     station.move(20, 10);

@@ -12,8 +12,8 @@
 
 #include "gui/passed_form.h"
 #include "gui/records_form.h"
-#include "recording/station_records.h"
 #include "records/record_store.h"
+#include "records/recorder/station_records.h"
 #include "records/sqlite_db.h"
 #include "window_bench.h"
 

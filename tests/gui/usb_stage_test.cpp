@@ -81,7 +81,7 @@ class UsbStageTest : public QObject {
     QString titleAtFirstWrite;
     WindowBench b;
     QVERIFY(!b.failure);
-    SimWorld& world = b.World();
+    SimulatedBench& world = b.World();
     world.Unit.ChipType = chipType;
     if (faultCall != kNoFault) world.Bus.FailNext(static_cast<FtCall>(faultCall), faultStatus);
 

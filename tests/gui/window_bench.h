@@ -28,7 +28,7 @@
 #include "gui/reject_form.h"
 #include "gui_station.h"
 #include "platform/sim/sim_clock.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "station/station_registry.h"
 
 #ifdef _WIN32
@@ -111,7 +111,7 @@ class WindowBench {
     };
     Main().DriveTicksByHand();
     Main().show();
-    panel = std::make_unique<BoardSimPanel>(*backends->simWorld);
+    panel = std::make_unique<BoardSimPanel>(*backends->simBench);
     panel->ShowBeside(&Main());
   }
   // The station's port closes its unit: the windows go before the bench.
@@ -135,7 +135,7 @@ class WindowBench {
   }
 
   TMainForm& Main() { return windows->MainForm(); }
-  SimWorld& World() { return *backends->simWorld; }
+  SimulatedBench& World() { return *backends->simBench; }
   template <class T>
   T* Find(const char* name) {
     return Main().findChild<T*>(name);

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "recorded_station.h"
-#include "recording/run_recorder.h"
 #include "records/forwarder.h"
 #include "records/record_paths.h"
+#include "records/recorder/run_recorder.h"
 #include "sequence/engine.h"
 
 constexpr int64_t kHoursBetweenBoards = 7;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "recording/station_records.h"
+#include "records/recorder/station_records.h"
 #include "support/bench_station_fixture.h"
 #include "support/scripted_exclusive_files.h"
 #include "support/serial_station_fixture.h"

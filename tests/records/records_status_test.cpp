@@ -1,5 +1,5 @@
 // The records' line in the station's window: what it says for each state.
-#include "recording/records_status.h"
+#include "records/recorder/records_status.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@ set_tests_properties(records.records_tests PROPERTIES TIMEOUT 600)
 add_executable(records_server_tests records_server_test.cpp records_server_windows_test.cpp
   pg_cluster_windows.cpp pg_database.cpp pg_database_test.cpp killed_station_windows.cpp
   child_test_windows.cpp)
-target_link_libraries(records_server_tests PRIVATE station_recording test_support
+target_link_libraries(records_server_tests PRIVATE station_records_recorder test_support
                       GTest::gtest_main)
 add_test(NAME records.records_server_tests COMMAND records_server_tests)
 set_tests_properties(records.records_server_tests PROPERTIES TIMEOUT 900)

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "recorded_station.h"
-#include "recording/run_context.h"
 #include "records/record_export.h"
 #include "records/record_store.h"
+#include "records/recorder/run_context.h"
 #include "records/sqlite_db.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "bench.h"
+#include "script_bench.h"
 #include "script_view.h"
 #include "sequence/engine.h"
 #include "station/product_config_loader.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr const char* kClosing = "Write the failure reason on a reject tag and attach to the board";
 
 struct ScriptedStationTest : ::testing::Test {
-  Bench bench;
+  ScriptBench bench;
   Transcript transcript{true};
   ScriptView view{transcript};
   ScriptedStation scripted{bench, view, transcript};

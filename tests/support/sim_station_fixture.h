@@ -1,12 +1,12 @@
-// A fresh station on the simulated bench: the SimWorld's bus and device
+// A fresh station on the simulated bench: the SimulatedBench's bus and device
 // nodes in place of the absent hardware.
 #pragma once
 
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "support/station_fixture.h"
 
 struct SimStationFixture : StationFixture {
-  SimWorld world;
+  SimulatedBench world;
 
   SimStationFixture() {
     platform.ftDriver = &world.Bus;

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/../.."
 build="${1:-build-cov}"
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DSTATION_GUI=OFF -DSTATION_BENCH=OFF \
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Debug -DSTATION_GUI=OFF -DSTATION_BENCHMARKS=OFF \
   -DCMAKE_CXX_FLAGS=--coverage -DCMAKE_C_FLAGS=--coverage \
   -DCMAKE_EXE_LINKER_FLAGS=--coverage -DCMAKE_SHARED_LINKER_FLAGS=--coverage >/dev/null
 cmake --build "$build" -j"$(nproc)" --target platform_tests hardware_backends_tests core_tests \

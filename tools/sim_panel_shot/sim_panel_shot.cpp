@@ -27,7 +27,7 @@
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
 #include "sequence/startup.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "station/product_config_loader.h"
 #include "station/station.h"
 
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     MemoryRegistry registry;
     registry.UserKeys[kStationKey][kSerialNumberValue] = {true, "000004"};
     MemorySharedMemory sharedMemory;
-    SimWorld world;
+    SimulatedBench world;
     world.AttachClock(clock);
     world.Board.Values.SerialNumber = 4;  // a Lite board numbered before
     Platform platform;

@@ -3,8 +3,8 @@
 // holds the serial number file.
 #include <climits>
 
-#include "bench.h"
 #include "scenario.h"
+#include "script_bench.h"
 #include "script_run.h"
 #include "script_text.h"
 #include "transcript.h"
@@ -328,7 +328,7 @@ bool UnplugCommand(LineArgs& args, Step& step) {
   }
   step.phase = Phase::Anytime;
   step.run = [sleeps](ScriptRun& r) {
-    Bench& b = r.GetBench();
+    ScriptBench& b = r.GetBench();
     b.World.Bus.Unplug(b.World.Unit, static_cast<int>(sleeps));
     r.Out().Add("bench", sleeps < 0 ? std::string("the board's USB lead is pulled out")
                                     : "the board's USB lead drops out for " +
@@ -341,7 +341,7 @@ bool UnplugCommand(LineArgs& args, Step& step) {
 bool PlugCommand(LineArgs&, Step& step) {
   step.phase = Phase::Anytime;
   step.run = [](ScriptRun& r) {
-    Bench& b = r.GetBench();
+    ScriptBench& b = r.GetBench();
     b.World.Bus.Plug(b.World.Unit);
     r.Out().Add("bench", "the board's USB lead is plugged in");
     return true;

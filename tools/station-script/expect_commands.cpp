@@ -4,8 +4,8 @@
 
 #include <map>
 
-#include "bench.h"
 #include "scenario.h"
+#include "script_bench.h"
 #include "script_run.h"
 #include "script_text.h"
 #include "station/station.h"

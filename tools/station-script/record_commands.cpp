@@ -3,8 +3,8 @@
 // record; "log" holds when the run's log has the line TEXT.
 #include <vector>
 
-#include "recording/station_records.h"
 #include "records/record_store.h"
+#include "records/recorder/station_records.h"
 #include "scenario.h"
 #include "script_run.h"
 #include "script_text.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bench.h"
 #include "scenario.h"
+#include "script_bench.h"
 #include "script_view.h"
 #include "scripted_station.h"
 #include "station/startup_failure.h"
@@ -28,7 +28,7 @@ class ScriptRun {
   int Execute(const std::vector<Step>& steps);
 
   Transcript& Out() { return transcript_; }
-  Bench& GetBench() { return bench_; }
+  ScriptBench& GetBench() { return bench_; }
   ScriptView& View() { return view_; }
   // Only for steps of the Station phase (the station has started).
   ScriptedStation& Scripted() { return *scripted_; }
@@ -50,7 +50,7 @@ class ScriptRun {
   Transcript& transcript_;
   std::string scenarioDir_;
   std::string programPath_;
-  Bench bench_;
+  ScriptBench bench_;
   ScriptView view_;
   std::unique_ptr<ScriptedStation> scripted_;  // goes before the bench and the view
   std::optional<StartupFailure> startupFailure_;

@@ -1,9 +1,9 @@
 #include "scripted_station.h"
 
-#include "bench.h"
 #include "link/usb_surla.h"
+#include "script_bench.h"
 #ifdef STATION_RUN_RECORDS
-#include "recording/station_records.h"
+#include "records/recorder/station_records.h"
 #endif
 #include "script_view.h"
 #include "sequence/engine.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr int kToolPeriodMs = 100;
 }  // namespace
 
-ScriptedStation::ScriptedStation(Bench& bench, ScriptView& view, Transcript& transcript)
+ScriptedStation::ScriptedStation(ScriptBench& bench, ScriptView& view, Transcript& transcript)
     : bench_(bench),
       view_(view),
       transcript_(transcript),

@@ -19,7 +19,7 @@
 #include "station/run_observers.h"
 #include "station/startup_failure.h"
 
-class Bench;
+class ScriptBench;
 class StationRecords;
 class ScriptView;
 class Transcript;
@@ -37,7 +37,7 @@ struct BoardRun {
 
 class ScriptedStation : private RunObserver {
  public:
-  ScriptedStation(Bench& bench, ScriptView& view, Transcript& transcript);
+  ScriptedStation(ScriptBench& bench, ScriptView& view, Transcript& transcript);
   ~ScriptedStation() override;
   ScriptedStation(const ScriptedStation&) = delete;
   ScriptedStation& operator=(const ScriptedStation&) = delete;
@@ -82,7 +82,7 @@ class ScriptedStation : private RunObserver {
   void FailedShown(const std::string& report);
   bool OnFirstRow() const;
 
-  Bench& bench_;
+  ScriptBench& bench_;
   ScriptView& view_;
   Transcript& transcript_;
   std::unique_ptr<Station> station_;

@@ -69,7 +69,7 @@ bool RegistryCommand(LineArgs& args, Step& step) {
     case 2:
     case 3:
       step.run = [what](ScriptRun& r) {
-        Bench& b = r.GetBench();
+        ScriptBench& b = r.GetBench();
         if (b.SystemReg) return r.Error("this state needs the in-memory registry");
         auto& keys = b.MemoryReg.UserKeys;
         keys.erase(kStationKey);
@@ -86,7 +86,7 @@ bool RegistryCommand(LineArgs& args, Step& step) {
       std::string path;
       if (!args.AtEnd() && !args.Text(&path, "registry file")) return false;
       step.run = [path](ScriptRun& r) {
-        Bench& b = r.GetBench();
+        ScriptBench& b = r.GetBench();
         if (!b.MemoryReg.UserKeys.empty())
           return r.Error("\"registry file\" must come before the registry's other settings");
         const std::string file = path.empty()     ? b.TempRoot() + "/registry.ini"

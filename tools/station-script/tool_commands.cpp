@@ -2,8 +2,8 @@
 // station starts for a new board's firmware. It shows the windows the
 // station drives and programs the image the station names in its
 // settings, when that file is there.
-#include "bench.h"
 #include "scenario.h"
+#include "script_bench.h"
 #include "script_run.h"
 #include "transcript.h"
 

@@ -1,13 +1,13 @@
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 
 #include "platform/sim/sim_clock.h"
 
-SimWorld::SimWorld()
+SimulatedBench::SimulatedBench()
     : Unit(Bus.AddUnit(0x0403, 0x6001, "USB Serial", "", d2xx::FT_DEVICE_232R)),
       Board(Unit),
       Nodes(Bus) {}
 
-void SimWorld::AttachClock(SimClock& clock) {
+void SimulatedBench::AttachClock(SimClock& clock) {
   auto previous = clock.OnSleep;
   clock.OnSleep = [this, previous](int ms) {
     if (previous) previous(ms);
@@ -15,9 +15,9 @@ void SimWorld::AttachClock(SimClock& clock) {
   };
 }
 
-void SimWorld::Sleep(int ms) {
+void SimulatedBench::Sleep(int ms) {
   Bus.NoteSleep(ms);
   Board.Advance(ms);
 }
 
-void SimWorld::Advance(int ms) { Board.Advance(ms); }
+void SimulatedBench::Advance(int ms) { Board.Advance(ms); }

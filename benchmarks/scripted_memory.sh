@@ -2,7 +2,7 @@
 # Peak memory of the scripted station over fifty new boards against one:
 # nothing the station or its simulated bench keeps may grow with the number
 # of boards.
-#   bash bench/scripted_memory.sh [build directory (build)]
+#   bash benchmarks/scripted_memory.sh [build directory (build)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tool="${1:-build}/bin/station-script"
@@ -15,8 +15,8 @@ peak_kb() {
   cat "$out"
   rm -f "$out"
 }
-one=$(peak_kb bench/scenarios/one_new_board.scn)
-fifty=$(peak_kb bench/scenarios/fifty_new_boards.scn)
+one=$(peak_kb benchmarks/scenarios/one_new_board.scn)
+fifty=$(peak_kb benchmarks/scenarios/fifty_new_boards.scn)
 awk -v one="$one" -v fifty="$fifty" 'BEGIN {
   printf "%-12s %12s\n", "boards", "peak kB"
   printf "%-12s %12d\n", "1", one

@@ -1,13 +1,13 @@
-#include "app/run_records.h"
+#include "app/records_startup.h"
 
 #include <chrono>
 #include <cstdlib>
 
-#include "recording/records_status.h"
-#include "recording/run_context.h"
-#include "recording/station_records.h"
 #include "records/forwarder.h"
 #include "records/record_paths.h"
+#include "records/recorder/records_status.h"
+#include "records/recorder/run_context.h"
+#include "records/recorder/station_records.h"
 #include "station/station.h"
 
 namespace {
@@ -27,24 +27,24 @@ std::string OsAccount() {
 }
 }  // namespace
 
-RunRecords::RunRecords() = default;
-RunRecords::~RunRecords() = default;
+RecordsStartup::RecordsStartup() = default;
+RecordsStartup::~RecordsStartup() = default;
 
-std::string RunRecords::StatusText() {
+std::string RecordsStartup::StatusText() {
   RecordForwarder::Status server;
   if (Forwarder) server = Forwarder->CurrentStatus();
   return RecordsStatusText(Local->Waiting().Waiting(), Local->Waiting().LastError(),
                            Forwarder ? &server : nullptr);
 }
 
-std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine& line,
-                                            const std::function<void(const std::string&)>& log) {
+std::unique_ptr<RecordsStartup> StartRecords(Station& station, const CommandLine& line,
+                                             const std::function<void(const std::string&)>& log) {
   const std::string path = line.RecordsPath.empty() ? DefaultRecordsPath() : line.RecordsPath;
   if (path.empty()) {
     log("board runs are not recorded: no folder for the records");
     return nullptr;
   }
-  auto records = std::make_unique<RunRecords>();
+  auto records = std::make_unique<RecordsStartup>();
   std::string error;
   records->Local = StationRecords::Open(
       station, path,

@@ -11,11 +11,11 @@
 
 class SimClock;
 
-class SimWorld {
+class SimulatedBench {
  public:
-  SimWorld();
-  SimWorld(const SimWorld&) = delete;
-  SimWorld& operator=(const SimWorld&) = delete;
+  SimulatedBench();
+  SimulatedBench(const SimulatedBench&) = delete;
+  SimulatedBench& operator=(const SimulatedBench&) = delete;
 
   SimFtBus Bus;
   SimFtUnit& Unit;

@@ -1,4 +1,4 @@
-#include "recording/run_context.h"
+#include "records/recorder/run_context.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "recording/save_queue.h"
+#include "records/recorder/save_queue.h"
 
 #include <chrono>
 

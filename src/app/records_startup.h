@@ -14,9 +14,9 @@ struct Station;
 class StationRecords;
 class RecordForwarder;
 
-struct RunRecords {
-  RunRecords();
-  ~RunRecords();  // the forwarder stops; what it has not sent waits in the file
+struct RecordsStartup {
+  RecordsStartup();
+  ~RecordsStartup();  // the forwarder stops; what it has not sent waits in the file
   std::unique_ptr<StationRecords> Local;
   std::unique_ptr<RecordForwarder> Forwarder;
   // The window's line about the records (empty while all is well).
@@ -24,5 +24,5 @@ struct RunRecords {
 };
 
 // Null when this build keeps no records or the file cannot be opened.
-std::unique_ptr<RunRecords> StartRunRecords(Station& station, const CommandLine& line,
-                                            const std::function<void(const std::string&)>& log);
+std::unique_ptr<RecordsStartup> StartRecords(Station& station, const CommandLine& line,
+                                             const std::function<void(const std::string&)>& log);

@@ -1,4 +1,4 @@
-#include "recording/records_status.h"
+#include "records/recorder/records_status.h"
 
 namespace {
 // SQLite's message in plain words.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "recording/run_recorder.h"
+#include "records/recorder/run_recorder.h"
 
 // The file's name (without its folder) and the SHA-256 of its bytes as they
 // are on disk; both empty when it cannot be read.

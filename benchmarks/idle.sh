@@ -3,7 +3,7 @@
 # core, measured over a quiet interval of the real GUI program under Xvfb
 # (no board attached: --board=hardware on a machine without the board's USB
 # unit), beside a bare Qt window measured the same way on the same display.
-#   bash bench/idle.sh [build directory (build)] [seconds (30)]
+#   bash benchmarks/idle.sh [build directory (build)] [seconds (30)]
 # Wake-ups are the voluntary context switches of all the process's threads
 # (each time a thread went to sleep and so had to be woken again); CPU is
 # the time its threads ran (schedstat).

@@ -50,7 +50,7 @@ RunRecord TypicalRun() {
 
 std::string BenchFolder() {
   const std::string folder =
-      (std::filesystem::temp_directory_path() / "station-records-bench").string();
+      (std::filesystem::temp_directory_path() / "station-records-benchmark").string();
   std::filesystem::create_directories(folder);
   return folder;
 }

@@ -17,20 +17,20 @@
 #include "platform/sim/memory_shared_memory.h"
 #include "platform/sim/sim_clock.h"
 #include "platform/sim/sim_desktop.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "system_backends.h"
 
-class Bench {
+class ScriptBench {
  public:
-  Bench();
+  ScriptBench();
   // Lets go of the serial number file and removes the temporary folder
   // (unless KeepFiles).
-  ~Bench();
-  Bench(const Bench&) = delete;
-  Bench& operator=(const Bench&) = delete;
+  ~ScriptBench();
+  ScriptBench(const ScriptBench&) = delete;
+  ScriptBench& operator=(const ScriptBench&) = delete;
 
   SimClock Clock;
-  SimWorld World;
+  SimulatedBench World;
   MemoryRegistry MemoryReg;
   std::unique_ptr<Registry> SystemReg;  // in place of MemoryReg when set
   MemorySharedMemory SharedMemory;

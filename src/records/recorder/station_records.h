@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "recording/run_recorder.h"
-#include "recording/save_queue.h"
 #include "records/record_store.h"
+#include "records/recorder/run_recorder.h"
+#include "records/recorder/save_queue.h"
 #include "records/sqlite_db.h"
 
 struct Station;

@@ -1,4 +1,4 @@
-#include "recording/run_recorder.h"
+#include "records/recorder/run_recorder.h"
 
 #include "link/board_status.h"
 #include "link/code_version.h"

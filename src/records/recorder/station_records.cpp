@@ -1,4 +1,4 @@
-#include "recording/station_records.h"
+#include "records/recorder/station_records.h"
 
 #include <csignal>
 

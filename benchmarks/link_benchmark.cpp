@@ -11,7 +11,7 @@
 #include "link/usb_surla.h"
 #include "platform/absent/absent_hardware.h"
 #include "platform/sim/sim_clock.h"
-#include "sim/sim_world.h"
+#include "sim/simulated_bench.h"
 #include "support/link_stage_fixture.h"
 #include "usb/ftdi_access.h"
 
@@ -78,7 +78,7 @@ void BM_PollThroughSimulatedPort(benchmark::State& state) {
   DiagLog diag;
   diag.DiagLogEnabled = false;
   SimClock clock;
-  SimWorld world;
+  SimulatedBench world;
   FTDIAccess port(diag, clock, world.Nodes, world.Bus, "Kelpa", 0x0403, 0xDE50, 9600);
   if (!port.ProgramEeprom("Kelpa", "DK0042")) state.SkipWithError("no unit");
   USBSurla link(port, diag);

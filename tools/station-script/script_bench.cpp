@@ -1,4 +1,4 @@
-#include "bench.h"
+#include "script_bench.h"
 
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 
 namespace fs = std::filesystem;
 
-Bench::Bench() : tempRoot_(MakeTempFolder("station-script-")) {
+ScriptBench::ScriptBench() : tempRoot_(MakeTempFolder("station-script-")) {
   // The station's sleeps (file retries, recovery waits) move the hold of
   // the file as well as the board's time.
   Clock.OnSleep = [this](int) { TimeMoved(); };
@@ -25,7 +25,7 @@ Bench::Bench() : tempRoot_(MakeTempFolder("station-script-")) {
   Tool.Install();
 }
 
-Bench::~Bench() {
+ScriptBench::~ScriptBench() {
   UnlockSerial();
   Clock.OnSleep = nullptr;
   if (!tempRoot_.empty() && !KeepFiles) {
@@ -34,12 +34,12 @@ Bench::~Bench() {
   }
 }
 
-Registry& Bench::ActiveRegistry() {
+Registry& ScriptBench::ActiveRegistry() {
   if (SystemReg) return *SystemReg;
   return MemoryReg;
 }
 
-Platform Bench::MakePlatform() {
+Platform ScriptBench::MakePlatform() {
   Platform p;
   p.clock = &Clock;
   p.registry = &ActiveRegistry();
@@ -52,7 +52,7 @@ Platform Bench::MakePlatform() {
   return p;
 }
 
-bool Bench::CopyDataDir(const std::string& from, std::string* error) {
+bool ScriptBench::CopyDataDir(const std::string& from, std::string* error) {
   if (tempRoot_.empty()) {
     *error = "no temporary folder could be made";
     return false;
@@ -73,7 +73,7 @@ bool Bench::CopyDataDir(const std::string& from, std::string* error) {
   return true;
 }
 
-bool Bench::LockSerial(int64_t forMs, std::string* error) {
+bool ScriptBench::LockSerial(int64_t forMs, std::string* error) {
   if (dataDir_.empty()) {
     *error = "no data directory yet";
     return false;
@@ -92,7 +92,7 @@ bool Bench::LockSerial(int64_t forMs, std::string* error) {
   return true;
 }
 
-bool Bench::UnlockSerial() {
+bool ScriptBench::UnlockSerial() {
   if (lockFd_ < 0) return false;
   ::close(lockFd_);
   lockFd_ = -1;
@@ -100,7 +100,7 @@ bool Bench::UnlockSerial() {
   return true;
 }
 
-bool Bench::ReadSerialFile(std::string* bytes) const {
+bool ScriptBench::ReadSerialFile(std::string* bytes) const {
   bytes->clear();
   if (lockFd_ < 0) {
     std::ifstream in(SerialFilePath(), std::ios::binary);
@@ -120,13 +120,13 @@ bool Bench::ReadSerialFile(std::string* bytes) const {
   }
 }
 
-void Bench::MoveTime(int64_t ms) {
+void ScriptBench::MoveTime(int64_t ms) {
   Clock.NowMs += ms;
   World.Advance(static_cast<int>(ms));
   TimeMoved();
 }
 
-void Bench::TimeMoved() {
+void ScriptBench::TimeMoved() {
   if (lockFd_ >= 0 && lockUntil_ >= 0 && Clock.NowMs >= lockUntil_) {
     UnlockSerial();
     if (OnLockExpired) OnLockExpired();
