@@ -61,6 +61,15 @@ QValueAxis* PercentAxis(double top = 100) {
   return axis;
 }
 
+// Seconds from 0 to a little past the slowest time, at whole seconds.
+QValueAxis* SecondsAxis(double slowest) {
+  auto* axis = new QValueAxis;
+  axis->setRange(0, std::ceil(slowest * 1.1));
+  axis->applyNiceNumbers();
+  axis->setLabelFormat("%d s");
+  return axis;
+}
+
 QBarCategoryAxis* Categories(const QStringList& labels) {
   auto* axis = new QBarCategoryAxis;
   axis->append(labels);
@@ -394,10 +403,7 @@ void TLineViewsForm::ShowStations() {
   auto* timeNames = Categories(labels);
   timeChart->addAxis(timeNames, Qt::AlignBottom);
   times->attachAxis(timeNames);
-  auto* seconds = new QValueAxis;
-  seconds->setRange(0, std::ceil(slowest * 1.1));
-  seconds->applyNiceNumbers();
-  seconds->setLabelFormat("%d s");
+  auto* seconds = SecondsAxis(slowest);
   timeChart->addAxis(seconds, Qt::AlignLeft);
   times->attachAxis(seconds);
   timeChart->legend()->setAlignment(Qt::AlignBottom);
@@ -436,10 +442,7 @@ void TLineViewsForm::ShowRows() {
   auto* names = Categories(labels);
   chart->addAxis(names, Qt::AlignLeft);
   series->attachAxis(names);
-  auto* seconds = new QValueAxis;
-  seconds->setRange(0, std::ceil(slowest * 1.1));
-  seconds->applyNiceNumbers();
-  seconds->setLabelFormat("%d s");
+  auto* seconds = SecondsAxis(slowest);
   chart->addAxis(seconds, Qt::AlignBottom);
   series->attachAxis(seconds);
   chart->legend()->setAlignment(Qt::AlignBottom);
