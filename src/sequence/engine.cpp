@@ -2,6 +2,7 @@
 
 #include "flashtool/flash_tool_stages.h"
 #include "flashtool/step_flash_tool.h"
+#include "sequence/tick_driver.h"
 #include "serial/serial_stage.h"
 #include "stages/stage_actions.h"
 #include "station/run_observer.h"
@@ -89,8 +90,6 @@ void ShowCurrentStage(Station& s) {
 }
 
 namespace {
-constexpr int kTickMs = 100;
-
 const StageEntry* WelcomeRow(uint8_t mode) {
   return mode == Station::kNewBoardTable ? &NewBoardSequence[0] : &RetestSequence[0];
 }
@@ -185,7 +184,7 @@ void ActionTimerTimer(Station& s) {
   if (done || s.NextPressed) {
     MoveOn(s);
   } else {
-    s.StageElapsedMs += kTickMs;
+    s.StageElapsedMs += TickDriver::kActionPeriodMs;
   }
 }
 
