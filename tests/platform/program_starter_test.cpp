@@ -76,15 +76,21 @@ TEST_F(ProgramStarterTest, StartsTheProgramBareWithAccessibilityOn) {
 // flash tool has closed. A child left uncollected stays a defunct process
 // ("Z" in /proc) until its parent waits for it.
 TEST_F(ProgramStarterTest, EndedProgramIsCollectedWithoutBeingAsked) {
+  // The program waits for the test's word before it ends, so the test can
+  // see it listed first however quickly the machine runs it.
+  const fs::path go = dir / "go";
   const fs::path script = dir / "quick";
-  std::ofstream(script) << "#!/bin/sh\nexit 0\n";
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "while [ ! -e " << go << " ]; do sleep 0.01; done\n"
+                        << "exit 0\n";
   fs::permissions(script, fs::perms::owner_all);
   ASSERT_TRUE(starter.Start(script.string()));
   ASSERT_EQ(starter.Children().size(), 1u);
   const pid_t child = starter.Children().front();
+  std::ofstream(go) << "go\n";
   const std::string stat = "/proc/" + std::to_string(child) + "/stat";
   bool collected = false;
-  for (int look = 0; look < 500 && !collected; ++look) {
+  for (int look = 0; look < 2000 && !collected; ++look) {
     collected = !fs::exists(stat);
     if (!collected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
