@@ -327,12 +327,18 @@ TEST_F(RecordsServerTest, IdleFrozenStationLosesItsTransaction) {
   quick.IdleInTransactionMs = 200;
   auto frozenDb = PgDb::Connect(database.ConnectionString(), &error, quick);
   ASSERT_TRUE(frozenDb) << error;
+  const std::string frozenPid = Scalar(*frozenDb, "SELECT pg_backend_pid()");
   SqlTransaction frozen(*frozenDb, std::optional<int32_t>(100));
   ASSERT_TRUE(frozen.Open());
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  EXPECT_FALSE(frozenDb->Exec("SELECT 1", {})) << "the server ended the idle transaction";
+  // Watched from another connection, since any word from the frozen one
+  // would end its idleness; a loaded machine may take its time.
   auto server = ConnectServer(database);
   ASSERT_TRUE(server);
+  const std::string alive = "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + frozenPid;
+  for (int look = 0; look < 300 && Scalar(*server, alive) != "0"; ++look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(frozenDb->Exec("SELECT 1", {})) << "the server ended the idle transaction";
   EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"), "0");
 }
 
