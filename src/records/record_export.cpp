@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "records/record_fields.h"
 #include "records/record_store.h"
 
 namespace {
@@ -37,100 +38,43 @@ std::string CsvField(const std::string& field) {
 std::string JsonString(const std::string& text) { return JsonText(nlohmann::ordered_json(text)); }
 
 namespace {
-std::string OptionalNumber(const std::optional<int32_t>& n) {
-  return n ? std::to_string(*n) : std::string();
-}
-
 void WriteCsvHeader(std::ostream& out) {
-  out << "id,revision,station,program_version,started_at,ended_at,sequence,part_number,"
-         "hardware_type,chip_serial,serial_found,serial_written,serial_no,software_version,"
-         "application_id,self_test,frames_sent,frames_echoed,frames_in_error,verdict,"
-         "failure_reason,failure_report,stages,operator_account,operator_badge,config_file,"
-         "config_digest,board_backend,part_number_end,self_test_code\r\n";
-}
-
-void WriteCsv(const RunRecord& r, std::ostream& out) {
-  std::string stages;
-  for (const auto& st : r.Stages)
-    stages += (stages.empty() ? "" : ";") + st.Title + "=" + std::to_string(st.DurationMs);
-  const std::string fields[] = {r.Id,
-                                std::to_string(r.Revision),
-                                r.Station,
-                                r.ProgramVersion,
-                                r.StartedAt,
-                                r.EndedAt,
-                                r.Sequence,
-                                r.PartNumber,
-                                r.HardwareType,
-                                r.ChipSerial,
-                                OptionalNumber(r.SerialFound),
-                                OptionalNumber(r.SerialWritten),
-                                OptionalNumber(r.SerialNo()),
-                                r.SoftwareVersion,
-                                std::to_string(r.ApplicationId),
-                                std::to_string(r.SelfTest),
-                                std::to_string(r.FramesSent),
-                                std::to_string(r.FramesEchoed),
-                                std::to_string(r.FramesInError),
-                                r.Verdict,
-                                r.FailureReason,
-                                r.FailureReport,
-                                stages,
-                                r.OperatorAccount,
-                                r.OperatorBadge,
-                                r.ConfigFile,
-                                r.ConfigDigest,
-                                r.BoardBackend,
-                                r.PartNumberEnd,
-                                OptionalNumber(r.SelfTestCode)};
   bool first = true;
-  for (const auto& f : fields) {
-    out << (first ? "" : ",") << CsvField(f);
+  for (const RecordField& field : RecordFields()) {
+    if (!(field.Use & field_use::kCsv)) continue;
+    out << (first ? "" : ",") << field.Name;
     first = false;
   }
   out << "\r\n";
 }
 
-nlohmann::ordered_json OptionalJson(const std::optional<int32_t>& n) {
-  return n ? nlohmann::ordered_json(*n) : nlohmann::ordered_json(nullptr);
+void WriteCsv(const RunRecord& r, std::ostream& out) {
+  bool first = true;
+  for (const RecordField& field : RecordFields()) {
+    if (!(field.Use & field_use::kCsv)) continue;
+    out << (first ? "" : ",") << CsvField(FieldText(field.Get(r)).value_or(""));
+    first = false;
+  }
+  out << "\r\n";
+}
+
+nlohmann::ordered_json JsonValue(const FieldValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<int64_t>(&value)) return *number;
+  return nullptr;
 }
 
 void WriteJson(const RunRecord& r, std::ostream& out) {
+  // ordered_json keeps the fields in the record's own order.
+  nlohmann::ordered_json run = nlohmann::ordered_json::object();
+  for (const RecordField& field : RecordFields()) {
+    if (field.Use & field_use::kJson) run[field.Name] = JsonValue(field.Get(r));
+  }
   nlohmann::ordered_json stages = nlohmann::ordered_json::array();
   for (const auto& st : r.Stages)
     stages.push_back({{"title", st.Title}, {"duration_ms", st.DurationMs}});
-  // ordered_json keeps the fields in the record's own order.
-  nlohmann::ordered_json run = {{"id", r.Id},
-                                {"revision", r.Revision},
-                                {"station", r.Station},
-                                {"program_version", r.ProgramVersion},
-                                {"started_at", r.StartedAt},
-                                {"ended_at", r.EndedAt},
-                                {"sequence", r.Sequence},
-                                {"part_number", r.PartNumber},
-                                {"hardware_type", r.HardwareType},
-                                {"chip_serial", r.ChipSerial},
-                                {"serial_found", OptionalJson(r.SerialFound)},
-                                {"serial_written", OptionalJson(r.SerialWritten)},
-                                {"serial_no", OptionalJson(r.SerialNo())},
-                                {"software_version", r.SoftwareVersion},
-                                {"application_id", r.ApplicationId},
-                                {"self_test", r.SelfTest},
-                                {"frames_sent", r.FramesSent},
-                                {"frames_echoed", r.FramesEchoed},
-                                {"frames_in_error", r.FramesInError},
-                                {"verdict", r.Verdict},
-                                {"failure_reason", r.FailureReason},
-                                {"failure_report", r.FailureReport},
-                                {"operator_account", r.OperatorAccount},
-                                {"operator_badge", r.OperatorBadge},
-                                {"config_file", r.ConfigFile},
-                                {"config_digest", r.ConfigDigest},
-                                {"board_backend", r.BoardBackend},
-                                {"part_number_end", r.PartNumberEnd},
-                                {"self_test_code", OptionalJson(r.SelfTestCode)},
-                                {"stages", stages},
-                                {"log", r.Log}};
+  run["stages"] = stages;
+  run["log"] = r.Log;
   out << JsonText(run);
 }
 }  // namespace

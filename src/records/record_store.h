@@ -55,6 +55,6 @@ class RecordStore {
 };
 
 // The record columns in their stored order, for queries that show them.
-extern const char* const kRunColumns;
-// One row of kRunColumns back into a record (stages and log not included).
+const std::string& RunColumns();
+// One row of RunColumns() back into a record (stages and log not included).
 RunRecord RecordFromRow(const SqlRow& row);
