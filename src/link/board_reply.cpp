@@ -3,6 +3,28 @@
 #include "diag/diag_log.h"
 #include "link/codes.h"
 
+namespace {
+// The replies to an enquiry (kind E000): the value each index carries and
+// the name the log gives it.
+struct EnquiryReply {
+  uint16_t Index;
+  int32_t BoardStatusRecord::*Field;
+  const char* Name;
+  bool Hex;  // logged in hex, as a bit pattern
+};
+constexpr EnquiryReply kEnquiryReplies[] = {
+    {100, &BoardStatusRecord::ApplicationId, "Application", false},
+    {101, &BoardStatusRecord::CodeVersion, "Code Version", false},
+    {102, &BoardStatusRecord::CardSelfTest, "Card Self Test", false},
+    {103, &BoardStatusRecord::CardSerialNumber, "Serial Number", false},
+    {104, &BoardStatusRecord::AcceptorCount, "Acceptor Count", false},
+    {105, &BoardStatusRecord::DispenserCount, "Dispenser Count", false},
+    {106, &BoardStatusRecord::MeterStatus, "Meter Status", false},
+    {109, &BoardStatusRecord::Checksum, "Checksum", true},
+    {110, &BoardStatusRecord::Switches, "Switches", true},
+};
+}  // namespace
+
 void OnBoardReply(BoardStatusRecord& s, DiagLog& diag, uint16_t code, uint32_t value) {
   s.ReplySeen = 1;
   const uint16_t kind = link_code::Kind(code);
@@ -16,47 +38,17 @@ void OnBoardReply(BoardStatusRecord& s, DiagLog& diag, uint16_t code, uint32_t v
     case 0x4001:
       return;
     case 0xE000:
-      switch (index) {
-        case 100:
-          s.ApplicationId = v;
-          diag.DiagPrintf("Application %d\r\n", v);
-          return;
-        case 101:
-          s.CodeVersion = v;
-          diag.DiagPrintf("Code Version %d\r\n", v);
-          return;
-        case 102:
-          s.CardSelfTest = v;
-          diag.DiagPrintf("Card Self Test %d\r\n", v);
-          return;
-        case 103:
-          s.CardSerialNumber = v;
-          diag.DiagPrintf("Serial Number %d\r\n", v);
-          return;
-        case 104:
-          s.AcceptorCount = v;
-          diag.DiagPrintf("Acceptor Count %d\r\n", v);
-          return;
-        case 105:
-          s.DispenserCount = v;
-          diag.DiagPrintf("Dispenser Count %d\r\n", v);
-          return;
-        case 106:
-          s.MeterStatus = v;
-          diag.DiagPrintf("Meter Status %d\r\n", v);
-          return;
-        case 109:
-          s.Checksum = v;
-          diag.DiagPrintf("Checksum %x\r\n", value);
-          return;
-        case 110:
-          s.Switches = v;
-          diag.DiagPrintf("Switches %x\r\n", value);
-          return;
-        default:
-          diag.DiagPrintf("Invalid Enquiry Reply %x\r\n", index);
-          return;
+      for (const EnquiryReply& reply : kEnquiryReplies) {
+        if (reply.Index != index) continue;
+        s.*reply.Field = v;
+        if (reply.Hex)
+          diag.DiagPrintf("%s %x\r\n", reply.Name, value);
+        else
+          diag.DiagPrintf("%s %d\r\n", reply.Name, v);
+        return;
       }
+      diag.DiagPrintf("Invalid Enquiry Reply %x\r\n", index);
+      return;
     case 0xE001:
       if (code == link_code::LinkCheck || code == link_code::LinkCheckLast) {
         // The board echoes each counter complemented.
