@@ -5,21 +5,9 @@
 
 #include "pg_cluster.h"
 #include "records/pg_db.h"
+#include "sql_checks.h"
 
 namespace {
-
-std::unique_ptr<PgDb> Connect(const std::string& connection) {
-  std::string error;
-  auto db = PgDb::Connect(connection, &error);
-  EXPECT_TRUE(db) << error;
-  return db;
-}
-
-std::string Scalar(SqlDb& db, const std::string& sql, const std::vector<SqlParam>& params = {}) {
-  std::vector<SqlRow> rows;
-  EXPECT_TRUE(db.Query(sql, params, &rows)) << db.Error();
-  return rows.empty() || !rows[0][0] ? "" : *rows[0][0];
-}
 
 TEST(PgDatabaseTest, CasesShareTheServerButNothingElse) {
   std::string ended;

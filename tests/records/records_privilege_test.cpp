@@ -18,6 +18,7 @@
 #include "records/record_schema.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
+#include "sql_checks.h"
 
 namespace {
 
@@ -48,19 +49,6 @@ bool RunBlock(SqlDb& db, const std::string& block) {
     }
   }
   return true;
-}
-
-std::unique_ptr<PgDb> Connect(const std::string& connection) {
-  std::string error;
-  auto db = PgDb::Connect(connection, &error);
-  EXPECT_TRUE(db) << error;
-  return db;
-}
-
-std::string Scalar(SqlDb& db, const std::string& sql) {
-  std::vector<SqlRow> rows;
-  EXPECT_TRUE(db.Query(sql, {}, &rows)) << db.Error();
-  return rows.empty() || !rows[0][0] ? "" : *rows[0][0];
 }
 
 RunRecord StationRun(const std::string& id, const std::string& station, int32_t serial) {

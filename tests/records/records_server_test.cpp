@@ -26,6 +26,7 @@
 #include "records/record_schema.h"
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
+#include "sql_checks.h"
 
 namespace {
 
@@ -33,8 +34,7 @@ namespace {
 template <class Server>
 std::unique_ptr<PgDb> ConnectServer(const Server& server) {
   std::string error;
-  auto db = PgDb::Connect(server.ConnectionString(), &error);
-  EXPECT_TRUE(db) << error;
+  auto db = Connect(server.ConnectionString());
   if (db && !MigrateRecords(*db, &error)) {
     ADD_FAILURE() << error;
     return nullptr;
@@ -47,12 +47,6 @@ std::unique_ptr<SqliteDb> OpenLocal(const std::string& path) {
   auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
   EXPECT_TRUE(db && MigrateRecords(*db, &error)) << error;
   return db;
-}
-
-std::string Scalar(SqlDb& db, const std::string& sql) {
-  std::vector<SqlRow> rows;
-  EXPECT_TRUE(db.Query(sql, {}, &rows)) << db.Error();
-  return rows.empty() || !rows[0][0] ? "" : *rows[0][0];
 }
 
 // Waits (sleeping, not spinning) until the forwarder has sent n records; a
