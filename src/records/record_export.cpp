@@ -40,9 +40,8 @@ std::string JsonString(const std::string& text) { return JsonText(nlohmann::orde
 namespace {
 void WriteCsvHeader(std::ostream& out) {
   bool first = true;
-  for (const RecordField& field : RecordFields()) {
-    if (!(field.Use & field_use::kCsv)) continue;
-    out << (first ? "" : ",") << field.Name;
+  for (const RecordField* field : RecordFields(field_use::kCsv)) {
+    out << (first ? "" : ",") << field->Name;
     first = false;
   }
   out << "\r\n";
@@ -50,9 +49,8 @@ void WriteCsvHeader(std::ostream& out) {
 
 void WriteCsv(const RunRecord& r, std::ostream& out) {
   bool first = true;
-  for (const RecordField& field : RecordFields()) {
-    if (!(field.Use & field_use::kCsv)) continue;
-    out << (first ? "" : ",") << CsvField(FieldText(field.Get(r)).value_or(""));
+  for (const RecordField* field : RecordFields(field_use::kCsv)) {
+    out << (first ? "" : ",") << CsvField(FieldText(field->Get(r)).value_or(""));
     first = false;
   }
   out << "\r\n";
@@ -67,9 +65,8 @@ nlohmann::ordered_json JsonValue(const FieldValue& value) {
 void WriteJson(const RunRecord& r, std::ostream& out) {
   // ordered_json keeps the fields in the record's own order.
   nlohmann::ordered_json run = nlohmann::ordered_json::object();
-  for (const RecordField& field : RecordFields()) {
-    if (field.Use & field_use::kJson) run[field.Name] = JsonValue(field.Get(r));
-  }
+  for (const RecordField* field : RecordFields(field_use::kJson))
+    run[field->Name] = JsonValue(field->Get(r));
   nlohmann::ordered_json stages = nlohmann::ordered_json::array();
   for (const auto& st : r.Stages)
     stages.push_back({{"title", st.Title}, {"duration_ms", st.DurationMs}});

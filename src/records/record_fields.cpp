@@ -102,7 +102,12 @@ constexpr std::array<RecordField, 31> kFields = {{
 }};
 }  // namespace
 
-std::span<const RecordField> RecordFields() { return kFields; }
+std::vector<const RecordField*> RecordFields(unsigned use) {
+  std::vector<const RecordField*> fields;
+  for (const RecordField& field : kFields)
+    if (field.Use & use) fields.push_back(&field);
+  return fields;
+}
 
 std::optional<std::string> FieldText(const FieldValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return *text;

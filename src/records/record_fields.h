@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "records/run_record.h"
 
@@ -32,8 +32,8 @@ struct RecordField {
   void (*Set)(RunRecord&, const std::optional<std::string>&);
 };
 
-// Every field, in the order the table and the exports list them.
-std::span<const RecordField> RecordFields();
+// The fields of one use (a field_use bit), in the order it lists them.
+std::vector<const RecordField*> RecordFields(unsigned use);
 
 // The value as text: a number in decimal, none as nothing.
 std::optional<std::string> FieldText(const FieldValue& value);

@@ -10,10 +10,8 @@
 const std::string& RunColumns() {
   static const std::string columns = [] {
     std::string list;
-    for (const RecordField& field : RecordFields()) {
-      if (field.Use & field_use::kTable)
-        list += (list.empty() ? "" : ", ") + std::string(field.Name);
-    }
+    for (const RecordField* field : RecordFields(field_use::kTable))
+      list += (list.empty() ? "" : ", ") + std::string(field->Name);
     return list;
   }();
   return columns;
@@ -25,11 +23,10 @@ namespace {
 std::string Upsert() {
   std::string values, updates;
   int n = 0;
-  for (const RecordField& field : RecordFields()) {
-    if (!(field.Use & field_use::kTable)) continue;
+  for (const RecordField* field : RecordFields(field_use::kTable)) {
     values += (n == 0 ? "$" : ", $") + std::to_string(n + 1);
     if (n > 0)
-      updates += std::string(n == 1 ? "" : ", ") + field.Name + " = excluded." + field.Name;
+      updates += std::string(n == 1 ? "" : ", ") + field->Name + " = excluded." + field->Name;
     ++n;
   }
   return "INSERT INTO runs (" + RunColumns() + ") VALUES (" + values +
@@ -39,9 +36,8 @@ std::string Upsert() {
 // The record's columns as statement parameters, in RunColumns' order.
 std::vector<SqlParam> ColumnValues(const RunRecord& r) {
   std::vector<SqlParam> values;
-  for (const RecordField& field : RecordFields()) {
-    if (field.Use & field_use::kTable) values.push_back(FieldText(field.Get(r)));
-  }
+  for (const RecordField* field : RecordFields(field_use::kTable))
+    values.push_back(FieldText(field->Get(r)));
   return values;
 }
 
@@ -73,9 +69,8 @@ std::vector<std::string> SplitLines(const std::string& joined) {
 RunRecord RecordFromRow(const SqlRow& row) {
   RunRecord r;
   size_t i = 0;
-  for (const RecordField& field : RecordFields()) {
-    if (!(field.Use & field_use::kTable)) continue;
-    if (field.Set && i < row.size()) field.Set(r, row[i]);
+  for (const RecordField* field : RecordFields(field_use::kTable)) {
+    if (field->Set && i < row.size()) field->Set(r, row[i]);
     ++i;
   }
   return r;
@@ -132,10 +127,9 @@ bool RecordStore::SaveOnServer(const RunRecord& r, const std::vector<SqlParam>& 
                                int64_t* changed) {
   nlohmann::json run = nlohmann::json::object();
   size_t i = 0;
-  for (const RecordField& field : RecordFields()) {
-    if (!(field.Use & field_use::kTable)) continue;
+  for (const RecordField* field : RecordFields(field_use::kTable)) {
     const SqlParam& value = values[i++];
-    run[field.Name] = value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+    run[field->Name] = value ? nlohmann::json(*value) : nlohmann::json(nullptr);
   }
   nlohmann::json stages = nlohmann::json::array();
   for (const auto& stage : r.Stages)

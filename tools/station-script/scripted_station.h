@@ -29,7 +29,7 @@ struct BoardRun {
   int number = 0;
   bool retest = false;
   bool ended = false;   // back on the first row, or on the last row waiting for Next
-  bool passed = false;  // the Passed notice was shown
+  bool passed = false;  // the run ended passed (the Passed notice shows)
   bool failed = false;  // the Failed window was shown
   std::string reason;   // the reason the board was failed with
   std::string report;   // the whole report as the Failed window showed it
