@@ -14,6 +14,11 @@
 #                           tidy, the PostgreSQL server tests, the Windows
 #                           compile checks, the package check and the
 #                           virtual machine tests.
+#   scripts/test.sh fresh   the whole command as a new machine runs it:
+#                           the current commit cloned into a temporary
+#                           folder with ../shared beside it, an empty home
+#                           folder, no compiler cache, CI=true and no
+#                           standard input (scripts/test-fresh.sh).
 #
 # Each phase is timed; the times are listed at the end.
 set -euo pipefail
@@ -22,8 +27,9 @@ cd "$(dirname "$0")/.."
 mode=${1:-all}
 case "$mode" in
   all | quick) ;;
+  fresh) exec bash scripts/test-fresh.sh ;;
   *)
-    echo "usage: $0 [quick]" >&2
+    echo "usage: $0 [quick | fresh]" >&2
     exit 2
     ;;
 esac

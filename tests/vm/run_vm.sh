@@ -12,8 +12,19 @@
 # "VMA0001 VMB0002"), STATION_VM_TIMEOUT (seconds for the whole boot,
 # default 360), STATION_VM_MEMORY (MB, default 256), STATION_VM_CACHE
 # (where the kernel is kept, see vm_kernel.sh), STATION_VM_GCOV (a folder:
-# the program's coverage counts are brought back there).
-set -euo pipefail
+# the program's coverage counts are brought back there), STATION_VM_QEMU
+# (the QEMU program, default qemu-system-x86_64 on the PATH).
+#
+# Every way the harness can fail says on standard error what failed and
+# how to mend it; a command that fails unforeseen is named with its line.
+set -Eeuo pipefail
+trap 'echo "vm: $(basename "$0") line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR
+
+fail() {
+  trap - ERR
+  echo "vm: $*" >&2
+  exit 1
+}
 
 here="$(cd "$(dirname "$0")" && pwd)"
 results="$1"
@@ -25,23 +36,32 @@ timeout_s="${STATION_VM_TIMEOUT:-360}"
 memory="${STATION_VM_MEMORY:-256}"
 
 # What the harness needs on the host; installed here when missing (as root).
+qemu_program="${STATION_VM_QEMU:-qemu-system-x86_64}"
+if [ -n "${STATION_VM_QEMU:-}" ] && ! command -v "$qemu_program" >/dev/null; then
+  fail "QEMU not found at $qemu_program (STATION_VM_QEMU); point STATION_VM_QEMU at qemu-system-x86_64, or unset it to use the one on the PATH"
+fi
 need=()
-command -v qemu-system-x86_64 >/dev/null || need+=(qemu-system-x86)
+command -v "$qemu_program" >/dev/null || need+=(qemu-system-x86)
 [ -x /bin/busybox ] && /bin/busybox --list 2>/dev/null | grep -qx insmod || need+=(busybox-static)
 command -v cpio >/dev/null || need+=(cpio)
 command -v modinfo >/dev/null || need+=(kmod)
 if ((${#need[@]})); then
   if [ "$(id -u)" -ne 0 ]; then
-    echo "vm: missing ${need[*]} (install them, or run scripts/deps.sh --tests)" >&2
-    exit 1
+    fail "missing ${need[*]}; install them, or run scripts/deps.sh --tests as root"
   fi
-  apt-get update >&2 && DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}" >&2
+  { apt-get update >&2 && DEBIAN_FRONTEND=noninteractive apt-get install -y "${need[@]}" >&2; } ||
+    fail "apt-get install ${need[*]} failed (above); install them by hand, or run scripts/deps.sh --tests"
+  command -v "$qemu_program" >/dev/null ||
+    fail "qemu-system-x86 is installed but $qemu_program is not on the PATH"
 fi
 
-cache=$(bash "$here/vm_kernel.sh")
+# vm_kernel.sh says itself what failed.
+cache=$(bash "$here/vm_kernel.sh") || fail "no kernel to boot (see the lines above)"
 kernel_root="$cache/kernel"
-vmlinuz=$(ls "$kernel_root"/boot/vmlinuz-* | head -n 1)
-modules=$(ls -d "$kernel_root"/lib/modules/* | head -n 1)
+kernel_files=("$kernel_root"/boot/vmlinuz-*)
+vmlinuz=${kernel_files[0]}
+module_dirs=("$kernel_root"/lib/modules/*)
+modules=${module_dirs[0]}
 
 rm -rf "$results"
 mkdir -p "$results"
@@ -66,10 +86,8 @@ cp "$here/guest_init.sh" "$root/init"
 chmod +x "$root/init"
 for m in usb-common usbcore xhci-hcd xhci-pci usbserial ftdi_sio; do
   ko=$(find "$modules" -name "$m.ko" -o -name "$m.ko.xz" -o -name "$m.ko.zst" | head -n 1)
-  [ -n "$ko" ] || {
-    echo "vm: module $m not in $modules" >&2
-    exit 1
-  }
+  [ -n "$ko" ] ||
+    fail "module $m not in $modules; the cached kernel is incomplete: delete $cache so that the next run fetches it again"
   case "$ko" in
     *.xz) xz -dc "$ko" >"$root/lib/modules/$m.ko" ;;
     *.zst) zstd -qdc "$ko" >"$root/lib/modules/$m.ko" ;;
@@ -107,7 +125,7 @@ fi
 (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$run/initrd.gz"
 
 # --- the machine ---
-qemu=(qemu-system-x86_64 -machine pc -accel tcg -cpu max -smp 1 -m "$memory"
+qemu=("$qemu_program" -machine pc -accel tcg -cpu max -smp 1 -m "$memory"
   -nic none -no-reboot -display none -monitor none -nodefaults
   -kernel "$vmlinuz" -initrd "$run/initrd.gz"
   -append "console=ttyS0 quiet loglevel=3 panic=-1 usbcore.autosuspend=-1"
@@ -146,12 +164,21 @@ tr -d '\r' <"$results/guest.log" | awk -v out="$results" '
   /^\[       OK \] / && $4 == name { print "passed" > (out "/" name ".status"); close(file); name = "" }
   /^\[  FAILED  \] / && $4 == name { print "failed" > (out "/" name ".status"); close(file); name = "" }
 '
-if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-  echo "vm: the guest did not finish within ${timeout_s} s" >&2
-fi
-grep -q '^VM-EXIT' "$results/guest.log" || {
-  echo "vm: the test program did not finish in the guest (QEMU status $status)" >&2
-  tail -n 30 "$results/guest.log" >&2
+grep -q '^VM-EXIT' "$results/guest.log" 2>/dev/null || {
+  trap - ERR
+  if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
+    echo "vm: the guest did not finish within ${timeout_s} s; on a slow or busy machine raise STATION_VM_TIMEOUT (seconds)" >&2
+  else
+    echo "vm: the test program did not finish in the guest (QEMU exit status $status)" >&2
+  fi
+  if [ -s "$results/qemu.log" ]; then
+    echo "vm: QEMU said ($results/qemu.log):" >&2
+    tail -n 20 "$results/qemu.log" >&2
+  fi
+  echo "vm: the guest's console, last lines ($results/guest.log):" >&2
+  tail -n 30 "$results/guest.log" >&2 2>/dev/null || echo "vm: (no console output)" >&2
   exit 1
 }
-echo "vm: $(grep -c passed "$results"/*.status 2>/dev/null | awk -F: '{s+=$2} END {print s+0}') passed, $(grep -l failed "$results"/*.status 2>/dev/null | wc -l) failed"
+passed=$(cat "$results"/*.status 2>/dev/null | grep -cx passed || true)
+failed=$(cat "$results"/*.status 2>/dev/null | grep -cx failed || true)
+echo "vm: ${passed:-0} passed, ${failed:-0} failed"
