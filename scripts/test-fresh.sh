@@ -50,6 +50,10 @@ status=0
 ) >"$log" 2>&1 || status=$?
 wall=$((SECONDS - start))
 
+# What the run left in its home folder: only caches that save time belong
+# there (a test that writes elsewhere in it leans on, or leaves, state).
+echo "fresh: left in the home folder: $(cd "$scratch/home" && find . -mindepth 1 -maxdepth 3 | sort | tr '\n' ' ')"
+
 # The test runners' closing lines and the phase times.
 grep -E '^=== .*: [0-9]+ s, |tests passed, [0-9]+ tests? failed|^=== Windows runs under Wine|^  [A-Za-z].*: .*(passed|FAILED|result)' "$log" || true
 sed -n '/^=== Times/,$p' "$log"
