@@ -231,7 +231,7 @@ TEST_F(StationLoginAttackTest, LocksHeldIdleDelayNoSaveBeyondLockTimeout) {
                     " 'station', 'line1-a', 'program_version', '3.0', 'started_at',"
                     " '2026-12-14T09:00:00.000Z', 'ended_at', '2026-12-14T09:01:00.000Z',"
                     " 'sequence', 'retest', 'part_number', 'DN-2010', 'hardware_type', '',"
-                    " 'chip_serial', '', 'serial_found', 600, 'serial_no', 600,"
+                    " 'chip_serial', '', 'serial_found', 700, 'serial_no', 700,"
                     " 'software_version', '', 'application_id', 1, 'self_test', 1,"
                     " 'frames_sent', 0, 'frames_echoed', 0, 'frames_in_error', 0,"
                     " 'verdict', 'failed', 'failure_reason', 'x', 'failure_report', '',"
@@ -245,13 +245,13 @@ TEST_F(StationLoginAttackTest, LocksHeldIdleDelayNoSaveBeyondLockTimeout) {
   auto victim = PgDb::Connect(database.ConnectionString("station_line1_b"), &error, timeouts);
   ASSERT_TRUE(victim) << error;
   RecordStore store(*victim);
-  for (const int32_t board : {500, 600}) {
+  for (const int32_t board : {500, 700}) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(store.Save(StationRun("b" + std::to_string(board) + "x", "line1-b", board)))
         << board << ": " << store.Error();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5000)) << board;
   }
-  EXPECT_EQ(Scalar(*owner, "SELECT string_agg(id, ',' ORDER BY id) FROM runs"), "b1,b500x,b600x");
+  EXPECT_EQ(Scalar(*owner, "SELECT string_agg(id, ',' ORDER BY id) FROM runs"), "b1,b500x,b700x");
 }
 
 // A server a station program of an earlier version set up, with that
