@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
+#include <thread>
 
 #include "documented_sql.h"
 #include "pg_cluster.h"
 #include "record_samples.h"
+#include "records/forwarder.h"
 #include "records/line_queries.h"
 #include "records/pg_db.h"
 #include "records/record_schema.h"
 #include "records/record_store.h"
 #include "records/server_setup.h"
+#include "records/sqlite_db.h"
 #include "sql_checks.h"
 
 namespace {
@@ -186,6 +188,35 @@ TEST_F(StationLoginAttackTest, SharedLoginReplacesNoStationsRecordUnderPerStatio
   EXPECT_FALSE(store.Save(StationRun("b1", "line1-b", 500, verdict::kFailed, 2)));
   EXPECT_FALSE(store.Save(StationRun("s1", "line1-b", 502)));
   EXPECT_EQ(LineState(*owner), before);
+}
+
+// A station whose login the server does not take (a shared login after the
+// server turned to per-station accounts) keeps its records and says why;
+// they go once the administrator lists the account.
+TEST_F(StationLoginAttackTest, StationWhoseLoginIsNotListedKeepsItsRecordsUntilItIs) {
+  TempDir dir;
+  const std::string path = dir.File("records.sqlite3");
+  {
+    std::string error;
+    auto local = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+    ASSERT_TRUE(local && MigrateRecords(*local, &error)) << error;
+    RecordStore store(*local);
+    ASSERT_TRUE(store.Save(StationRun("c1", "line1-c", 800))) << store.Error();
+  }
+  RecordForwarder forwarder({path, database.ConnectionString("records_line"), 200, 50, 200, "3.0"},
+                            [](const std::string&) {});
+  std::string problem;
+  for (int i = 0; i < 600 && problem.empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    problem = forwarder.CurrentStatus().Problem;
+  }
+  EXPECT_EQ(problem, "this station's login may not save its records there");
+  EXPECT_EQ(forwarder.CurrentStatus().Waiting, 1);
+  EXPECT_EQ(Scalar(*owner, "SELECT COUNT(*) FROM runs WHERE id = 'c1'"), "0");
+  ASSERT_TRUE(admin->Exec("INSERT INTO station_accounts VALUES ('records_line', 'line1-c')", {}));
+  for (int i = 0; i < 600 && forwarder.Forwarded() < 1; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(Scalar(*owner, "SELECT station FROM runs WHERE id = 'c1'"), "line1-c");
 }
 
 // Nothing a login may do creates objects the owner's functions could meet:
