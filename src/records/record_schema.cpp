@@ -195,12 +195,13 @@ std::vector<Migration> SafeServerStep() {
       // administrator.
       {kServer,
        "DO $$ BEGIN\n"
-       "  EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
+       "  BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
        " current_database());\n"
-       "  EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC', " +
+       "  EXCEPTION WHEN insufficient_privilege THEN NULL; END;\n"
+       "  BEGIN EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC', " +
            recordsSchema +
            ");\n"
-           "EXCEPTION WHEN insufficient_privilege THEN NULL;\nEND $$"},
+           "  EXCEPTION WHEN insufficient_privilege THEN NULL; END;\nEND $$"},
       {kServer, RecordsSaveSql(true,
                                {"operator_account", "operator_badge", "config_file",
                                 "config_digest", "board_backend", "part_number_end"},
@@ -343,10 +344,13 @@ bool CheckServerSchema(SqlDb& db, std::string* error) {
 }
 
 bool CheckReadableSchema(SqlDb& db, std::string* error) {
+  // The views read what step 7 made; later steps change no table they
+  // read, so a file or server an older program left at 7 reads as it is.
+  constexpr int kViewsSchema = 7;
   const int version = SchemaVersionOf(db);
-  if (version < RecordSchemaVersion()) {
+  if (version < kViewsSchema) {
     *error = "these records are at schema " + std::to_string(std::max(version, 0)) +
-             " and this program reads schema " + std::to_string(RecordSchemaVersion()) +
+             " and this program reads schema " + std::to_string(kViewsSchema) +
              ": a station brings its own file up to date when it starts; a line server's "
              "administrator runs station-records migrate --server";
     return false;
