@@ -219,14 +219,20 @@ TEST_F(StationLoginAttackTest, StationWhoseLoginIsNotListedKeepsItsRecordsUntilI
   EXPECT_EQ(Scalar(*owner, "SELECT station FROM runs WHERE id = 'c1'"), "line1-c");
 }
 
-// Nothing a login may do creates objects the owner's functions could meet:
-// no temporary tables, nothing in the records' schema.
-TEST_F(StationLoginAttackTest, DocumentedSetUpLeavesLoginsNothingToCreate) {
-  for (const char* sql : {"CREATE TEMP TABLE station_accounts (account TEXT, station TEXT)",
-                          "CREATE TABLE public.station_accounts2 (account TEXT)",
-                          "CREATE FUNCTION public.f() RETURNS int LANGUAGE sql AS 'SELECT 1'"}) {
+// Nothing a login may do creates objects the owner's functions could meet
+// (no temporary tables, nothing in the records' schema), nor locks what a
+// save waits for.
+TEST_F(StationLoginAttackTest, DocumentedSetUpLeavesLoginsNothingToCreateOrLock) {
+  for (const char* sql :
+       {"CREATE TEMP TABLE station_accounts (account TEXT, station TEXT)",
+        "CREATE TABLE public.station_accounts2 (account TEXT)",
+        "CREATE FUNCTION public.f() RETURNS int LANGUAGE sql AS 'SELECT 1'",
+        "SELECT 1 FROM board_locks FOR UPDATE", "SELECT 1 FROM runs FOR KEY SHARE",
+        "LOCK TABLE runs IN SHARE MODE", "LOCK TABLE board_locks IN ACCESS SHARE MODE"}) {
+    ASSERT_TRUE(attacker->Exec("BEGIN", {}));  // where LOCK TABLE may be used
     EXPECT_FALSE(attacker->Exec(sql, {})) << sql;
     EXPECT_NE(attacker->Error().find("permission denied"), std::string::npos) << attacker->Error();
+    attacker->Rollback();
   }
   // A save left open and idle ends by the server's own limit.
   auto fresh = Connect(database.ConnectionString("station_line1_a"));
