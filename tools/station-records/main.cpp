@@ -67,7 +67,7 @@ bool IsDay(const std::string& text) {
 int PrintServerMode(SqlDb& db) {
   ServerSetup setup;
   std::string error;
-  if (!ReadServerSetup(db, &setup, &error)) {
+  if (!CheckServerSchema(db, &error) || !ReadServerSetup(db, &setup, &error)) {
     std::fprintf(stderr, "station-records: %s\n", error.c_str());
     return 1;
   }
