@@ -194,8 +194,13 @@ bool RecordForwarder::State::Pass() {
     if (sent < 0) {
       if (Stopping()) return true;  // a cancelled statement, not a problem
       Report("records: forwarding stopped, will retry: " + error);
-      UpdateStatus(server->Healthy() ? "the server did not take a record, tried again later"
-                                     : "connection to the server lost");
+      // The server's records_save names a login that may not write this
+      // station's records (its administrator lists it in station_accounts).
+      const bool notItsAccount =
+          error.find("may not write records of station") != std::string::npos;
+      UpdateStatus(!server->Healthy() ? "connection to the server lost"
+                   : notItsAccount    ? "this station's login may not save its records there"
+                                      : "the server did not take a record, tried again later");
       std::lock_guard<std::mutex> lock(mutex);
       active = nullptr;
       server.reset();  // a broken connection is made anew

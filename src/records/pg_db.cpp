@@ -28,10 +28,11 @@ std::string PlainConnectProblem(const std::string&) { return "no server support 
 #include <cstdlib>
 
 namespace {
-// The records' advisory locks: one for schema changes, and one per board
-// for its saves (the pair form: the records' number and the board's).
+// Schema changes (the administrator's migrate --server) take turns on an
+// advisory lock. A save locks its board inside records_save, with a row
+// lock no login can take by itself: any login could take an advisory lock
+// and hold it while idle, which no timeout ends.
 constexpr const char* kSchemaLock = "SELECT pg_advisory_xact_lock(7420613)";
-constexpr const char* kBoardLock = "SELECT pg_advisory_xact_lock(7420613, $1::integer)";
 
 std::string TrimmedMessage(const char* message) {
   std::string text = message ? message : "";
@@ -166,13 +167,11 @@ bool PgDb::BeginExclusive() {
   return false;
 }
 
-bool PgDb::BeginSave(const std::optional<int32_t>& board) {
-  // No lock over every station: a station stopped inside its save holds up
-  // only a save of the same board, and that for lock_timeout at most.
-  if (!Exec("BEGIN", {})) return false;
-  if (!board || Exec(kBoardLock, {std::to_string(*board)})) return true;
-  Rollback();
-  return false;
+bool PgDb::BeginSave(const std::optional<int32_t>&) {
+  // No lock over every station: records_save locks the board itself, so a
+  // station stopped inside its save holds up only a save of the same
+  // board, and that for lock_timeout at most.
+  return Exec("BEGIN", {});
 }
 
 std::string RedactedConnectionString(const std::string& connectionString) {

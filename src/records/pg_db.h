@@ -12,13 +12,13 @@ struct pg_conn;
 struct pg_cancel;
 
 // How long the server may keep a station waiting. A station stopped in the
-// middle of a save loses its transaction, and with it its locks, after
-// IdleInTransactionMs; a statement waits at most LockMs for a lock and
-// runs at most StatementMs.
+// middle of a save loses its transaction, and with it its board's lock,
+// after IdleInTransactionMs, sooner than another station's save of the
+// board gives up (LockMs); a statement runs at most StatementMs.
 struct PgTimeouts {
   int StatementMs = 30000;
   int LockMs = 10000;
-  int IdleInTransactionMs = 60000;
+  int IdleInTransactionMs = 5000;
 };
 
 class PgDb : public SqlDb {

@@ -18,16 +18,12 @@ DECLARE
   first integer;
 BEGIN
   r := json_populate_record(NULL::runs, run);
-  IF EXISTS (SELECT 1 FROM station_accounts WHERE account = session_user) AND NOT EXISTS
-      (SELECT 1 FROM station_accounts WHERE account = session_user AND station = r.station) THEN
-    RAISE EXCEPTION 'account % may not write records of station %', session_user, r.station
-      USING ERRCODE = '42501';
-  END IF;
+@ACCOUNT_CHECK@
   IF EXISTS (SELECT 1 FROM runs WHERE id = r.id AND station <> r.station) THEN
     RAISE EXCEPTION 'record % belongs to another station', r.id USING ERRCODE = '42501';
   END IF;
   IF r.serial_no IS NOT NULL THEN
-    PERFORM pg_advisory_xact_lock(7420613, r.serial_no);
+@BOARD_LOCK@
   END IF;
   INSERT INTO runs (id, revision, station, program_version, started_at, ended_at, sequence,
       part_number, hardware_type, chip_serial, serial_found, serial_written, serial_no,
@@ -78,10 +74,47 @@ BEGIN
 END
 $$)sql";
 
+// How records_save of each step tells whose records a login may write, and
+// locks the board whose first test it decides.
+struct SaveRules {
+  const char* accountCheck;
+  const char* boardLock;
+};
+
+// Steps 5 and 6 (kept as they were, for the servers that had them): a login
+// listed in station_accounts writes its own stations' records, any other
+// login those of every station; an advisory lock, which any login can take
+// and hold while idle, no timeout ending it.
+constexpr SaveRules kSharedAdvisory = {
+    R"sql(  IF EXISTS (SELECT 1 FROM station_accounts WHERE account = session_user) AND NOT EXISTS
+      (SELECT 1 FROM station_accounts WHERE account = session_user AND station = r.station) THEN
+    RAISE EXCEPTION 'account % may not write records of station %', session_user, r.station
+      USING ERRCODE = '42501';
+  END IF;)sql",
+    "    PERFORM pg_advisory_xact_lock(7420613, r.serial_no);"};
+
+// Step 8: a login writes only the records of the stations station_accounts
+// gives it, unless the administrator trusts it with every station's
+// (shared_logins) or it could write the tables itself (the owner, a
+// superuser). The board's lock is a row lock, taken only in here, ended
+// with the caller's transaction and waited for at most lock_timeout.
+constexpr SaveRules kPerStationRowLock = {
+    R"sql(  IF NOT pg_has_role(session_user, current_user, 'USAGE')
+      AND NOT EXISTS (SELECT 1 FROM shared_logins WHERE account = session_user)
+      AND NOT EXISTS (SELECT 1 FROM station_accounts
+                      WHERE account = session_user AND station = r.station) THEN
+    RAISE EXCEPTION 'account % may not write records of station %', session_user, r.station
+      USING ERRCODE = '42501',
+      HINT = 'station_accounts lists each account''s own station (docs/records.md)';
+  END IF;)sql",
+    R"sql(    INSERT INTO board_locks (serial_no) VALUES (r.serial_no) ON CONFLICT DO NOTHING;
+    PERFORM 1 FROM board_locks WHERE serial_no = r.serial_no FOR UPDATE;)sql"};
+
 // The owner's records_save: step 5 made it, later steps that add columns
-// remake it with their columns (the grants on it stay).
+// or change its rules remake it (the grants on it stay).
 std::string RecordsSaveSql(bool replace, const std::vector<std::string>& textColumns,
-                           const std::vector<std::string>& numberColumns) {
+                           const std::vector<std::string>& numberColumns,
+                           const SaveRules& rules = kSharedAdvisory) {
   std::string columns, values, set;
   const auto add = [&](const std::string& c, bool text) {
     columns.append(", ").append(c);
@@ -96,7 +129,9 @@ std::string RecordsSaveSql(bool replace, const std::vector<std::string>& textCol
        {std::pair<std::string, std::string>{"@OR_REPLACE@", replace ? "OR REPLACE " : ""},
         {"@COLUMNS@", columns},
         {"@VALUES@", values},
-        {"@SET@", set}}) {
+        {"@SET@", set},
+        {"@ACCOUNT_CHECK@", rules.accountCheck},
+        {"@BOARD_LOCK@", rules.boardLock}}) {
     sql.replace(sql.find(mark), mark.size(), text);
   }
   return sql;
@@ -135,6 +170,53 @@ std::vector<Migration> LineSummaryStep() {
   step.push_back({kBoth,
                   "CREATE INDEX runs_first_tests ON runs (serial_no, day, part_number, verdict,"
                   " station, operator_account, board_backend) WHERE first_test = 1"});
+  return step;
+}
+
+// The line's server as PostgreSQL's guidance for functions run with their
+// owner's rights has it. Every name those functions (records_save and the
+// summary's triggers, which run as the owner inside it) use is looked up in
+// pg_catalog, then the records' own schema, and the caller's temporary
+// objects last, so no login's temporary table or function stands in for
+// the records'. No login but the owner may create anything in the schema
+// or the database, not even temporary tables. The save locks the board with
+// a row lock no login can take by itself (see kPerStationRowLock), and
+// takes records only from the stations' own accounts unless the
+// administrator has trusted a shared login with every station's.
+std::vector<Migration> SafeServerStep() {
+  const std::string recordsSchema =
+      "(SELECT n.nspname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n"
+      " ON n.oid = c.relnamespace WHERE c.oid = 'runs'::regclass)";
+  std::vector<Migration> step = {
+      {kServer, "CREATE TABLE board_locks (serial_no INTEGER PRIMARY KEY)"},
+      {kServer, "CREATE TABLE shared_logins (account TEXT PRIMARY KEY)"},
+      // A migrating role that owns neither the database nor the schema
+      // revokes what it can; station-records says what is left to its
+      // administrator.
+      {kServer,
+       "DO $$ BEGIN\n"
+       "  BEGIN EXECUTE format('REVOKE TEMPORARY ON DATABASE %I FROM PUBLIC',"
+       " current_database());\n"
+       "  EXCEPTION WHEN insufficient_privilege THEN NULL; END;\n"
+       "  BEGIN EXECUTE format('REVOKE CREATE ON SCHEMA %I FROM PUBLIC', " +
+           recordsSchema +
+           ");\n"
+           "  EXCEPTION WHEN insufficient_privilege THEN NULL; END;\nEND $$"},
+      {kServer, RecordsSaveSql(true,
+                               {"operator_account", "operator_badge", "config_file",
+                                "config_digest", "board_backend", "part_number_end"},
+                               {"self_test_code"}, kPerStationRowLock)},
+      // The functions take this path as theirs (FROM CURRENT). Set only
+      // for them: with pg_catalog first nothing could be created unqualified.
+      {kServer, "SELECT set_config('search_path', 'pg_catalog, ' || quote_ident(" + recordsSchema +
+                    ") || ', pg_temp', true)"},
+  };
+  for (const char* function : {"records_save(json, json, text)", "line_run_counted()",
+                               "line_run_removing()", "line_stage_counted()"}) {
+    step.push_back(
+        {kServer, std::string("ALTER FUNCTION ") + function + " SET search_path FROM CURRENT"});
+  }
+  step.push_back({kServer, "RESET search_path"});
   return step;
 }
 
@@ -232,6 +314,8 @@ const std::vector<std::vector<Migration>> kMigrations = {
     // filled from the records there are, and the retested boards found
     // without reading every run.
     LineSummaryStep(),
+    // 8: the server safe from its own logins (see SafeServerStep).
+    SafeServerStep(),
 };
 
 bool Fail(SqlDb& db, const std::string& what, std::string* error) {
@@ -260,10 +344,13 @@ bool CheckServerSchema(SqlDb& db, std::string* error) {
 }
 
 bool CheckReadableSchema(SqlDb& db, std::string* error) {
+  // The views read what step 7 made; later steps change no table they
+  // read, so a file or server an older program left at 7 reads as it is.
+  constexpr int kViewsSchema = 7;
   const int version = SchemaVersionOf(db);
-  if (version < RecordSchemaVersion()) {
+  if (version < kViewsSchema) {
     *error = "these records are at schema " + std::to_string(std::max(version, 0)) +
-             " and this program reads schema " + std::to_string(RecordSchemaVersion()) +
+             " and this program reads schema " + std::to_string(kViewsSchema) +
              ": a station brings its own file up to date when it starts; a line server's "
              "administrator runs station-records migrate --server";
     return false;

@@ -4,11 +4,10 @@
 // or drop anything, nor write another station's records.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
+#include "documented_sql.h"
 #include "pg_cluster.h"
 #include "record_samples.h"
 #include "records/forwarder.h"
@@ -17,39 +16,11 @@
 #include "records/record_queries.h"
 #include "records/record_schema.h"
 #include "records/record_store.h"
+#include "records/server_setup.h"
 #include "records/sqlite_db.h"
 #include "sql_checks.h"
 
 namespace {
-
-// The SQL blocks of the records' documentation, in order.
-std::vector<std::string> DocumentedSql() {
-  std::ifstream file(STATION_RECORDS_DOC);
-  std::stringstream text;
-  text << file.rdbuf();
-  const std::string doc = text.str();
-  std::vector<std::string> blocks;
-  for (size_t pos = 0; (pos = doc.find("```sql\n", pos)) != std::string::npos;) {
-    pos += 7;
-    const size_t end = doc.find("```", pos);
-    if (end == std::string::npos) break;
-    blocks.push_back(doc.substr(pos, end - pos));
-    pos = end + 3;
-  }
-  return blocks;
-}
-
-// Runs a block's statements (one per ";" at a line's end) one by one.
-bool RunBlock(SqlDb& db, const std::string& block) {
-  size_t start = 0;
-  for (size_t end; (end = block.find(";\n", start)) != std::string::npos; start = end + 2) {
-    if (!db.Exec(block.substr(start, end - start), {})) {
-      ADD_FAILURE() << db.Error() << "\n" << block.substr(start, end - start);
-      return false;
-    }
-  }
-  return true;
-}
 
 RunRecord StationRun(const std::string& id, const std::string& station, int32_t serial) {
   RunRecord r = SampleRun(id, "2026-12-14T08:00:00.000Z", verdict::kPassed, serial);
@@ -65,14 +36,14 @@ class RecordsPrivilegeTest : public ::testing::Test {
     ASSERT_TRUE(admin);
     // The documentation's roles, by its names: the server's, not the
     // database's, so they go when the case does.
-    database.DropRolesAtEnd({"station_line1_a", "records_station"});
+    database.DropRolesAtEnd({"station_line1_a", "records_line", "records_station"});
     std::string error;
     ASSERT_TRUE(MigrateRecords(*admin, &error)) << error;  // station-records migrate --server
-    ASSERT_TRUE(admin->Exec("CREATE ROLE records_station LOGIN", {})) << admin->Error();
-    const auto blocks = DocumentedSql();
-    ASSERT_EQ(blocks.size(), 2u) << "the role's rights and the optional station account";
-    ASSERT_TRUE(RunBlock(*admin, blocks[0]));
-    stationAccountSql = blocks[1];
+    ASSERT_TRUE(admin->Exec("CREATE ROLE records_station NOLOGIN", {})) << admin->Error();
+    ASSERT_TRUE(
+        RunDocumentedSql(*admin, "GRANT EXECUTE", Scalar(*admin, "SELECT current_database()")));
+    stationAccountSql = DocumentedBlock("INSERT INTO station_accounts");
+    sharedLoginSql = DocumentedBlock("INSERT INTO shared_logins");
     // Another station's record, already on the server.
     RecordStore store(*admin);
     RunRecord other = StationRun("b1", "line1-b", 500);
@@ -84,11 +55,13 @@ class RecordsPrivilegeTest : public ::testing::Test {
   PgDatabase database;
   TempDir dir;
   std::unique_ptr<PgDb> admin;
-  std::string stationAccountSql;
+  std::string stationAccountSql, sharedLoginSql;
 };
 
+// The shared login, trusted with every station's records.
 TEST_F(RecordsPrivilegeTest, StationRoleForwardsButCannotChangeAnotherStationsRecord) {
-  auto station = Connect(database.ConnectionString("records_station"));
+  ASSERT_TRUE(RunSql(*admin, sharedLoginSql));
+  auto station = Connect(database.ConnectionString("records_line"));
   ASSERT_TRUE(station);
   std::string error;
   auto local = SqliteDb::Open(dir.File("a.sqlite3"), SqliteDb::Mode::Create, &error);
@@ -129,6 +102,12 @@ TEST_F(RecordsPrivilegeTest, StationRoleForwardsButCannotChangeAnotherStationsRe
       " LANGUAGE sql AS 'SELECT true'",
   };
   for (const char* sql : refused) EXPECT_FALSE(station->Exec(sql, {})) << sql;
+  // The server says it trusts the shared login.
+  ServerSetup setup;
+  ASSERT_TRUE(ReadServerSetup(*station, &setup, &error)) << error;
+  EXPECT_EQ(setup.SharedLogins, std::vector<std::string>{"records_line"});
+  EXPECT_EQ(ServerModeText(setup).rfind("shared login: records_line trusted", 0), 0u)
+      << ServerModeText(setup);
   // It reads the line's views, which the owner's save kept up to date.
   LineViews views;
   ASSERT_TRUE(ReadLineViews(*station, {}, &views, &error)) << error;
@@ -149,7 +128,8 @@ TEST_F(RecordsPrivilegeTest, StationRoleForwardsButCannotChangeAnotherStationsRe
 // The owner's records_save keeps who ran the board and with what; a
 // station of an earlier version, which sends none of it, still saves.
 TEST_F(RecordsPrivilegeTest, SaveFunctionKeepsWhoRanTheBoardAndWithWhat) {
-  auto station = Connect(database.ConnectionString("records_station"));
+  ASSERT_TRUE(RunSql(*admin, sharedLoginSql));
+  auto station = Connect(database.ConnectionString("records_line"));
   ASSERT_TRUE(station);
   RecordStore serverStore(*station);
   const RunRecord full = WithWhoAndWhat(StationRun("w1", "line1-a", 700));
@@ -191,7 +171,7 @@ TEST_F(RecordsPrivilegeTest, SaveFunctionKeepsWhoRanTheBoardAndWithWhat) {
 }
 
 TEST_F(RecordsPrivilegeTest, StationAccountWritesOnlyItsOwnStationsRecords) {
-  ASSERT_TRUE(RunBlock(*admin, stationAccountSql));
+  ASSERT_TRUE(RunSql(*admin, stationAccountSql));
   auto account = Connect(database.ConnectionString("station_line1_a"));
   ASSERT_TRUE(account);
   RecordStore store(*account);

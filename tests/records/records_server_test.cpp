@@ -295,6 +295,7 @@ TEST_F(RecordsServerTest, StationFrozenInItsSaveStallsNoOtherStation) {
       localStore.Save(SampleRun("same", "2026-12-14T08:01:00.000Z", verdict::kPassed, 100)));
   auto frozen = std::make_unique<SqlTransaction>(*frozenDb, std::optional<int32_t>(100));
   ASSERT_TRUE(frozen->Open()) << frozenDb->Error();
+  ASSERT_TRUE(LockBoard(*frozenDb, 100));
 
   // Bounded only so that a stalled forwarder fails the test instead of
   // hanging it: the frozen save is let go after the limit either way.
@@ -324,6 +325,7 @@ TEST_F(RecordsServerTest, IdleFrozenStationLosesItsTransaction) {
   const std::string frozenPid = Scalar(*frozenDb, "SELECT pg_backend_pid()");
   SqlTransaction frozen(*frozenDb, std::optional<int32_t>(100));
   ASSERT_TRUE(frozen.Open());
+  ASSERT_TRUE(LockBoard(*frozenDb, 100));
   // Watched from another connection, since any word from the frozen one
   // would end its idleness; a loaded machine may take its time.
   auto server = ConnectServer(database);
@@ -333,7 +335,7 @@ TEST_F(RecordsServerTest, IdleFrozenStationLosesItsTransaction) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_FALSE(frozenDb->Exec("SELECT 1", {})) << "the server ended the idle transaction";
-  EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory'"), "0");
+  EXPECT_EQ(Scalar(*server, "SELECT COUNT(*) FROM pg_locks WHERE pid = " + frozenPid), "0");
 }
 
 // A server that takes the connection and never answers (a frozen host).
@@ -397,6 +399,7 @@ TEST_F(RecordsServerTest, ClosingCancelsTheStatementUnderWay) {
   }
   SqlTransaction held(*holder, std::optional<int32_t>(5));
   ASSERT_TRUE(held.Open());
+  ASSERT_TRUE(LockBoard(*holder, 5));
   std::vector<std::string> logged;
   std::mutex logMutex;
   auto forwarder = std::make_unique<RecordForwarder>(

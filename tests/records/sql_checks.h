@@ -1,5 +1,6 @@
 // Helpers the record server tests share: a connection that fails the test
-// when it cannot be made, and the one value a query returns.
+// when it cannot be made, the one value a query returns, and a board locked
+// as a save in progress locks it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,4 +25,18 @@ inline std::string Scalar(SqlDb& db, const std::string& sql,
   std::vector<SqlRow> rows;
   EXPECT_TRUE(db.Query(sql, params, &rows)) << db.Error();
   return rows.empty() || !rows[0][0] ? "" : *rows[0][0];
+}
+
+// In db's open transaction, the board's lock as records_save takes it (the
+// owner's or a superuser's connection): a save of that board stopped there.
+inline bool LockBoard(SqlDb& db, int32_t board) {
+  const std::vector<SqlParam> serial = {std::to_string(board)};
+  const bool ok =
+      db.Exec(
+          "INSERT INTO board_locks (serial_no) VALUES ($1::integer)"
+          " ON CONFLICT DO NOTHING",
+          serial) &&
+      db.Exec("SELECT 1 FROM board_locks WHERE serial_no = $1::integer FOR UPDATE", serial);
+  EXPECT_TRUE(ok) << db.Error();
+  return ok;
 }

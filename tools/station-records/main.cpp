@@ -4,7 +4,7 @@
 //   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
 //                   [--include-simulated]
 //                   summary | pareto | history SERIAL | export --format csv|json | retry
-//                   | migrate --server
+//                   | migrate --server | mode
 //   station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]
 //                   [--station NAME] [--operator ACCOUNT] [--include-simulated]
 //                   yield | pchart | stations | operators | rows [--format table|csv|json]
@@ -26,6 +26,7 @@
 #include "records/record_queries.h"
 #include "records/record_schema.h"
 #include "records/record_store.h"
+#include "records/server_setup.h"
 #include "records/sqlite_db.h"
 #include "records_cli.h"
 
@@ -37,7 +38,7 @@ int Usage() {
       "                       [--include-simulated]\n"
       "                       summary | pareto | history SERIAL |"
       " export --format csv|json | retry |\n"
-      "                       migrate --server\n"
+      "                       migrate --server | mode\n"
       "       station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
       "                       [--station NAME] [--operator ACCOUNT] [--include-simulated]\n"
       "                       yield | pchart | stations | operators | rows"
@@ -48,7 +49,8 @@ int Usage() {
       "  --include-simulated  count runs on the simulated board too (summary, pareto, the line "
       "views)\n"
       "  retry       send the records the server refused again (a station's file)\n"
-      "  migrate --server  create or update the server's tables (its administrator)\n",
+      "  migrate --server  create or update the server's tables (its administrator)\n"
+      "  mode        whom the server takes records from, and what of its set-up is unsafe\n",
       kRecordsServerVariable);
   return 2;
 }
@@ -58,6 +60,20 @@ bool IsDay(const std::string& text) {
   for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
     if (text[i] < '0' || text[i] > '9') return false;
   return true;
+}
+
+// Whom the server takes records from (the one line "accounts: ..."), and
+// each thing left unsafe on a line "unsafe: ..." (status 1).
+int PrintServerMode(SqlDb& db) {
+  ServerSetup setup;
+  std::string error;
+  if (!CheckServerSchema(db, &error) || !ReadServerSetup(db, &setup, &error)) {
+    std::fprintf(stderr, "station-records: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("accounts: %s\n", ServerModeText(setup).c_str());
+  for (const auto& unsafe : setup.Unsafe) std::printf("unsafe: %s\n", unsafe.c_str());
+  return setup.Unsafe.empty() ? 0 : 1;
 }
 
 // The administrator's command: the server's tables and the stations' save
@@ -76,6 +92,8 @@ int MigrateServerCommand() {
     return 1;
   }
   std::printf("the server's records are at schema %d\n", RecordSchemaVersion());
+  // Migrated all the same: what is unsafe is for its administrator to mend.
+  PrintServerMode(*db);
   return 0;
 }
 
@@ -144,6 +162,9 @@ int main(int argc, char** argv) {
       return Usage();
     return MigrateServerCommand();
   }
+  if (command[0] == "mode") {
+    if (!server || command.size() != 1) return Usage();
+  }
   if (command[0] == "retry") {
     if (server || command.size() != 1) return Usage();
     return RetryCommand(dbPath.empty() ? DefaultRecordsPath() : dbPath);
@@ -164,6 +185,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "station-records: %s\n", error.c_str());
     return 1;
   }
+  if (command[0] == "mode") return PrintServerMode(*db);
   if (lineView) return RunLineCommand(*db, filter, command, std::cout, std::cerr);
   return RunRecordsCommand(*db, filter, command, std::cout, std::cerr);
 }
