@@ -22,6 +22,7 @@
 #include "gui/qt_text.h"
 #include "gui/records_status_line.h"
 #include "gui/station_windows.h"
+#include "gui/stop_requests.h"
 #include "sequence/startup.h"
 #include "sim/simulated_bench.h"
 #include "station/command_line.h"
@@ -52,12 +53,20 @@ int main(int argc, char** argv) {
   }
   Station& station = windows.GetStation();
   AttachStation(*backends, station, line.Board, FromQt(QApplication::applicationDirPath()));
+  std::string closingNotice;
 #ifdef STATION_RUN_RECORDS
   // The forwarder's thread must not write to the log window: its lines go
   // to standard error.
-  std::unique_ptr<RecordsStartup> records = StartRecords(
-      station, line,
-      [](const std::string& text) { std::fprintf(stderr, "station: %s\n", text.c_str()); });
+  const auto log = [](const std::string& text) {
+    std::fprintf(stderr, "station: %s\n", text.c_str());
+  };
+  std::unique_ptr<RecordsStartup> records = StartRecords(station, line, log);
+  // However the station ends (its window closed, a signal, the session's
+  // end), a run under way is recorded as abandoned and no record is lost.
+  StopRequests stops([&windows, &records, &closingNotice, log] {
+    windows.MainForm().SetStation(nullptr);  // no tick acts any more
+    if (records) closingNotice = records->Close(log);
+  });
   if (records) {
     // Owned by the main window; its timer stops with the event loop, before
     // the records go.
@@ -81,6 +90,8 @@ int main(int argc, char** argv) {
     });
   }
 #endif
+#else
+  StopRequests stops([&windows] { windows.MainForm().SetStation(nullptr); });
 #endif
   windows.MainForm().show();
   // On the simulated bench the board itself sits beside the station.
@@ -89,5 +100,8 @@ int main(int argc, char** argv) {
     simPanel = std::make_unique<BoardSimPanel>(*backends->simBench);
     simPanel->ShowBeside(&windows.MainForm());
   }
-  return app.exec();
+  const int code = app.exec();
+  if (!closingNotice.empty() && !stops.BySystem())
+    ShowNoticeAfterClose("Board run records", ToQt(closingNotice));
+  return code;
 }

@@ -28,9 +28,35 @@ std::string OsAccount() {
 }  // namespace
 
 RecordsStartup::RecordsStartup() = default;
-RecordsStartup::~RecordsStartup() = default;
+RecordsStartup::~RecordsStartup() {
+  Close([](const std::string&) {});
+}
+
+std::string RecordsStartup::Close(const std::function<void(const std::string&)>& log) {
+  std::string notice;
+  if (Local) {
+    const StationRecords::Closing closing = Local->Close();
+    const std::string count = std::to_string(closing.Waiting) +
+                              (closing.Waiting == 1 ? " board run record" : " board run records");
+    if (closing.Waiting > 0 && !closing.SpoolPath.empty()) {
+      notice = count + " could not be saved in the record file (" + closing.Reason +
+               "). They are kept in " + closing.SpoolPath +
+               " and go into the record file when the station next starts.";
+    } else if (closing.Waiting > 0) {
+      notice = count + " could not be saved in the record file (" + closing.Reason +
+               ") nor kept anywhere else (" + closing.Error +
+               "). Their contents are on the station's standard error.";
+    }
+    if (!notice.empty()) log(notice);
+    if (!closing.Lost.empty()) log("the records not kept, one a line:\n" + closing.Lost);
+  }
+  Forwarder.reset();
+  Local.reset();
+  return notice;
+}
 
 std::string RecordsStartup::StatusText() {
+  if (!Local) return {};  // closed
   RecordForwarder::Status server;
   if (Forwarder) server = Forwarder->CurrentStatus();
   return RecordsStatusText(Local->Waiting().Waiting(), Local->Waiting().LastError(),
@@ -57,6 +83,12 @@ std::unique_ptr<RecordsStartup> StartRecords(Station& station, const CommandLine
   if (!records->Local) {
     log("board runs are not recorded: " + error);
     return nullptr;
+  }
+  for (const std::string& problem : records->Local->SpoolProblems())
+    log("records kept at an earlier close are left where they are: " + problem);
+  if (records->Local->TakenIn() > 0) {
+    log(std::to_string(records->Local->TakenIn()) +
+        " board run records kept at the last close are taken into the record file");
   }
   RunContext context;
   context.OperatorAccount = OsAccount();

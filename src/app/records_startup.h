@@ -16,11 +16,17 @@ class RecordForwarder;
 
 struct RecordsStartup {
   RecordsStartup();
-  ~RecordsStartup();  // the forwarder stops; what it has not sent waits in the file
+  ~RecordsStartup();  // closes, if no one did
   std::unique_ptr<StationRecords> Local;
   std::unique_ptr<RecordForwarder> Forwarder;
   // The window's line about the records (empty while all is well).
   std::string StatusText();
+  // The station is closing: the run under way is recorded as abandoned,
+  // the records the file still does not take are kept for the next start,
+  // then the forwarder stops (what it has not sent waits in the file).
+  // What the operator must be told (also said through log), or empty.
+  // Once; later calls return empty.
+  std::string Close(const std::function<void(const std::string&)>& log);
 };
 
 // Null when this build keeps no records or the file cannot be opened.

@@ -8,9 +8,14 @@
 RecordsStatusLine::RecordsStatusLine(QWidget* mainForm, std::function<std::string()> status)
     : QLabel(mainForm), status_(std::move(status)) {
   setObjectName("RecordsStatus");
-  // Between the run buttons' foot (269) and the compact window's (282),
-  // left of the board picture (423).
-  setGeometry(12, 270, 405, 12);
+  // Under the variant's details (their foot is at 155) and above the
+  // Comment's row, in the right-hand column: the notices cover the main
+  // window from the Next button's row down (the Failed window from 252
+  // below the caption's top, the Passed notice from the compact window's
+  // foot), never up here.
+  setGeometry(kLeft, kTop, kWidth, kHeight);
+  setWordWrap(true);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
   QFont small = font();
   small.setPixelSize(kDesignFontPixels - 1);
   setFont(small);

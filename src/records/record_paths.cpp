@@ -36,6 +36,22 @@ std::string DefaultRecordsPath() {
 #endif
 }
 
+std::string DefaultStateFolder() {
+#ifdef _WIN32
+  return WindowsStationFolder();
+#else
+  std::filesystem::path folder;
+  if (!Env("XDG_STATE_HOME").empty()) {
+    folder = std::filesystem::path(Env("XDG_STATE_HOME")) / "dornick-station";
+  } else if (!Env("HOME").empty()) {
+    folder = std::filesystem::path(Env("HOME")) / ".local" / "state" / "dornick-station";
+  } else {
+    return {};
+  }
+  return folder.string();
+#endif
+}
+
 std::string StationName() {
   if (!Env("STATION_NAME").empty()) return Env("STATION_NAME");
 #ifdef _WIN32

@@ -10,6 +10,12 @@
 // elsewhere. The folder is made when missing. Empty when no folder is known.
 std::string DefaultRecordsPath();
 
+// The user's own folder for what a program keeps between its starts:
+// %LOCALAPPDATA%\Dornick Station on Windows, $XDG_STATE_HOME/dornick-station
+// (or ~/.local/state/...) elsewhere; empty when no folder is known. Not
+// made here: only what writes there makes it.
+std::string DefaultStateFolder();
+
 // STATION_NAME if set, else the computer's name.
 std::string StationName();
 

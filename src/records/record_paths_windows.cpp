@@ -14,7 +14,8 @@ std::string Utf8(const std::filesystem::path& path) {
 }
 }  // namespace
 
-std::string WindowsRecordsPath() {
+namespace {
+std::filesystem::path StationFolder() {
   // The wide environment: the narrow one holds ANSI code page bytes.
   const wchar_t* base = _wgetenv(L"LOCALAPPDATA");
   if (!base || !*base) return {};
@@ -22,7 +23,19 @@ std::string WindowsRecordsPath() {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return {};
-  return Utf8(folder / L"records.sqlite3");
+  return folder;
+}
+}  // namespace
+
+std::string WindowsRecordsPath() {
+  const std::filesystem::path folder = StationFolder();
+  return folder.empty() ? std::string() : Utf8(folder / L"records.sqlite3");
+}
+
+std::string WindowsStationFolder() {
+  const wchar_t* base = _wgetenv(L"LOCALAPPDATA");
+  if (!base || !*base) return {};
+  return Utf8(std::filesystem::path(base) / L"Dornick Station");
 }
 
 std::string WindowsComputerName() {

@@ -10,6 +10,10 @@
 // missing; empty when there is no such folder.
 std::string WindowsRecordsPath();
 
+// %LOCALAPPDATA%\Dornick Station (not made here); empty when there is no
+// LOCALAPPDATA.
+std::string WindowsStationFolder();
+
 // The computer's name, or empty.
 std::string WindowsComputerName();
 #endif

@@ -8,6 +8,7 @@
 
 #include "gui/diag_form.h"
 #include "gui/passed_form.h"
+#include "gui/records_status_line.h"
 #include "gui/reject_form.h"
 #include "gui_station.h"
 #include "sequence/engine.h"
@@ -221,6 +222,57 @@ class MainWindowTest : public QObject {
     g.Main().ShowPassed();
     g.Main().HidePassed();
     QVERIFY(!passed->isVisible());
+  }
+
+  // The records' status line says why records wait; no notice may cover it
+  // (the Passed notice from the compact window's foot, the Failed window
+  // from the Next button's row) and it covers no control. Compact and at
+  // full height.
+  void recordsStatusLineIsCoveredByNoNotice() {
+    GuiStation g;
+    g.Main().move(40, 30);
+    g.Main().show();
+    std::string text =
+        "Records: 1 not saved yet \u2014 the record file is locked by another program";
+    auto* line = new RecordsStatusLine(&g.Main(), [&text] { return text; });
+    for (bool full : {false, true}) {
+      if (full) Click(g, "EngineerButton");
+      line->Update();
+      QVERIFY(line->isVisible());
+      const QRect status(line->mapToGlobal(QPoint(0, 0)), line->size());
+      for (QWidget* control : g.Main().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control == line || !control->isVisible()) continue;
+        QVERIFY2(!control->geometry().intersects(line->geometry()),
+                 qPrintable(control->objectName()));
+      }
+      g.Main().ShowPassed();
+      const QRect passed = g.windows->PassedForm()->frameGeometry();
+      QVERIFY2(!passed.intersects(status), qPrintable(QString("passed %1,%2 status %3,%4")
+                                                          .arg(passed.y())
+                                                          .arg(passed.bottom())
+                                                          .arg(status.y())
+                                                          .arg(status.bottom())));
+      g.Main().HidePassed();
+      QRect failed;
+      WhenModal([&](QWidget* modal) {
+        failed = modal->frameGeometry();
+        QTest::mouseClick(modal->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
+      });
+      Click(g, "FailButton");
+      QVERIFY(!failed.isEmpty());
+      QVERIFY(!failed.intersects(status));
+    }
+    // Each reason it gives is read whole, without the tooltip.
+    for (const char* reason : {"the record file is locked by another program",
+                               "the record file cannot be written", "the disk is full"}) {
+      text = std::string("Records: 12 not saved yet \u2014 ") + reason;
+      line->Update();
+      QVERIFY2(line->heightForWidth(line->width()) <= line->height(), reason);
+    }
+    text =
+        "Records: 3 waiting for the line server \u2014 server not reachable (connection refused)";
+    line->Update();
+    QVERIFY(line->heightForWidth(line->width()) <= line->height());
   }
 
   // An idle station sleeps: the link timer runs only with the link active,

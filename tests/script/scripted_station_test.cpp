@@ -14,6 +14,12 @@
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "transcript.h"
+#ifdef STATION_RUN_RECORDS
+#include "records/line_queries.h"
+#include "records/record_queries.h"
+#include "records/record_store.h"
+#include "records/recorder/station_records.h"
+#endif
 
 namespace {
 
@@ -89,5 +95,48 @@ TEST_F(ScriptedStationTest, AFailedRunKeepsTheReasonItWasFailedWith) {
   }
   EXPECT_EQ(scripted.Runs().size(), 3u);
 }
+
+#ifdef STATION_RUN_RECORDS
+// A scripted run is no board's test: its record says it ran on the
+// simulated board, by the scripted operator, with the data's product file,
+// and the yields, the failure Pareto and the line's views leave it out
+// unless simulated runs are asked for.
+TEST_F(ScriptedStationTest, ScriptedRunsAreRecordedAsSimulatedAndLeftOutOfTheFigures) {
+  StartRun();
+  scripted.Click([](Station& s) { ReportFailure(s, "No hopper\r\n"); });
+  ASSERT_TRUE(scripted.RunFor(2000, [this] { return EngineIdle(scripted.Get()); }));
+  StationRecords* records = scripted.Records();
+  ASSERT_TRUE(records);
+  std::vector<SqlRow> ids;
+  ASSERT_TRUE(records->Store().Db().Query("SELECT id FROM runs", {}, &ids));
+  ASSERT_EQ(ids.size(), 1u);
+  const auto record = records->Store().Load(*ids[0][0]);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->BoardBackend, board_backend::kSimulated);
+  EXPECT_EQ(record->OperatorAccount, kScriptedOperator);
+  EXPECT_EQ(record->ConfigFile, "Dornick.csv");
+  EXPECT_EQ(record->ConfigDigest.size(), 64u);
+
+  SqlDb& db = records->Store().Db();
+  for (bool include : {false, true}) {
+    SCOPED_TRACE(include ? "with simulated runs" : "without");
+    const size_t expected = include ? 1 : 0;
+    LineFilter filter;
+    filter.IncludeSimulated = include;
+    std::string error;
+    std::vector<SummaryRow> summary;
+    ASSERT_TRUE(Summary(db, filter, &summary, &error)) << error;
+    EXPECT_EQ(summary.size(), expected);
+    std::vector<ParetoRow> pareto;
+    ASSERT_TRUE(Pareto(db, filter, &pareto, &error)) << error;
+    EXPECT_EQ(pareto.size(), expected);
+    LineViews views;
+    ASSERT_TRUE(ReadLineViews(db, filter, &views, &error)) << error;
+    EXPECT_EQ(views.Yield.size(), expected);
+    EXPECT_EQ(views.Stations.size(), expected);
+    EXPECT_EQ(views.Operators.size(), expected);
+  }
+}
+#endif
 
 }  // namespace

@@ -1,8 +1,12 @@
 // expect-records COUNT and expect-record FIELD TEXT: what the board runs
 // left in the station's record file. FIELD names a part of the newest
-// record; "log" holds when the run's log has the line TEXT.
+// record; "log" holds when the run's log has the line TEXT. Beside the
+// fields below, every field of the record field table, by its name with
+// dashes ("board-backend").
+#include <algorithm>
 #include <vector>
 
+#include "records/record_fields.h"
 #include "records/record_store.h"
 #include "records/recorder/station_records.h"
 #include "scenario.h"
@@ -16,11 +20,29 @@ std::string Optional(const std::optional<int32_t>& n) {
   return n ? std::to_string(*n) : std::string("none");
 }
 
-const std::vector<std::string> kFields = {"verdict",        "sequence",    "part-number",
-                                          "hardware-type",  "chip-serial", "serial-found",
-                                          "serial-written", "serial-no",   "software-version",
-                                          "self-test",      "frames",      "failure-reason",
-                                          "stages",         "log"};
+// The table's name of a field as a script names it.
+std::string Dashed(const char* name) {
+  std::string dashed = name;
+  std::replace(dashed.begin(), dashed.end(), '_', '-');
+  return dashed;
+}
+
+// Fields shown in a script's own way first, then the rest of the table.
+const std::vector<std::string>& Fields() {
+  static const std::vector<std::string> fields = [] {
+    std::vector<std::string> list = {"verdict",        "sequence",    "part-number",
+                                     "hardware-type",  "chip-serial", "serial-found",
+                                     "serial-written", "serial-no",   "software-version",
+                                     "self-test",      "frames",      "failure-reason",
+                                     "stages",         "log"};
+    for (const RecordField* field : RecordFields(field_use::kAll)) {
+      const std::string name = Dashed(field->Name);
+      if (std::find(list.begin(), list.end(), name) == list.end()) list.push_back(name);
+    }
+    return list;
+  }();
+  return fields;
+}
 
 std::string FieldOf(const RunRecord& r, const std::string& field) {
   if (field == "verdict") return r.Verdict;
@@ -37,9 +59,15 @@ std::string FieldOf(const RunRecord& r, const std::string& field) {
     return std::to_string(r.FramesSent) + " sent, " + std::to_string(r.FramesEchoed) + " echoed, " +
            std::to_string(r.FramesInError) + " in error";
   if (field == "failure-reason") return r.FailureReason;
-  std::string stages;  // "stages": the rows reached, in order
-  for (const auto& st : r.Stages) stages += (stages.empty() ? "" : " | ") + st.Title;
-  return stages;
+  if (field == "stages") {  // the rows reached, in order
+    std::string stages;
+    for (const auto& st : r.Stages) stages += (stages.empty() ? "" : " | ") + st.Title;
+    return stages;
+  }
+  for (const RecordField* f : RecordFields(field_use::kAll)) {
+    if (Dashed(f->Name) == field) return FieldText(f->Get(r)).value_or("");
+  }
+  return {};
 }
 
 // The newest record of the file (by start, then by end).
@@ -85,8 +113,8 @@ bool ExpectRecords(LineArgs& args, Step& step) {
 bool ExpectRecord(LineArgs& args, Step& step) {
   int field = 0;
   std::string text;
-  if (!args.Choice(kFields, &field, "record field") || !args.Text(&text, "text")) return false;
-  const std::string name = kFields[static_cast<size_t>(field)];
+  if (!args.Choice(Fields(), &field, "record field") || !args.Text(&text, "text")) return false;
+  const std::string name = Fields()[static_cast<size_t>(field)];
   step.run = [name, text](ScriptRun& r) {
     std::string why;
     auto record = NewestRecord(r, &why);

@@ -3,6 +3,7 @@
 #include "link/usb_surla.h"
 #include "script_bench.h"
 #ifdef STATION_RUN_RECORDS
+#include "records/recorder/run_context.h"
 #include "records/recorder/station_records.h"
 #endif
 #include "script_view.h"
@@ -57,6 +58,15 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
       s, bench_.TempRoot() + "/records.sqlite3",
       [this, midnight] { return midnight + bench_.Clock.NowMs; }, &recordsError);
   if (!records_) transcript_.Add("records", "not kept: " + recordsError);
+  if (records_) {
+    // A scripted run is no board's test: its records say so, and the
+    // line's figures leave them out unless simulated runs are asked for.
+    RunContext context;
+    context.OperatorAccount = kScriptedOperator;
+    context.BoardBackend = board_backend::kSimulated;
+    AddConfigFile(s.ConfigFilePath, &context);
+    records_->Recorder().SetContext(std::move(context));
+  }
 #endif
 
   // Both the records and the script follow the runs.

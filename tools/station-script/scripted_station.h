@@ -25,6 +25,9 @@ class ScriptView;
 class Transcript;
 struct Station;
 
+// The operator's account in the records of scripted runs.
+constexpr const char* kScriptedOperator = "station-script";
+
 struct BoardRun {
   int number = 0;
   bool retest = false;

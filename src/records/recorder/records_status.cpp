@@ -1,14 +1,16 @@
 #include "records/recorder/records_status.h"
 
-namespace {
-// SQLite's message in plain words.
-std::string PlainFileProblem(const std::string& error) {
+std::string RecordFileProblem(const std::string& fileError) {
+  // Only SQLite's own words: the file's name before them may hold anything.
+  const size_t colon = fileError.rfind(": ");
+  const std::string error = colon == std::string::npos ? fileError : fileError.substr(colon + 2);
   if (error.find("locked") != std::string::npos || error.find("busy") != std::string::npos)
     return "the record file is locked by another program";
   if (error.find("full") != std::string::npos) return "the disk is full";
   return "the record file cannot be written";
 }
 
+namespace {
 void Append(std::string* text, const std::string& part) {
   *text += (text->empty() ? "Records: " : "; ") + part;
 }
@@ -19,7 +21,7 @@ std::string RecordsStatusText(size_t notInFile, const std::string& fileError,
   std::string text;
   if (notInFile > 0)
     Append(&text,
-           std::to_string(notInFile) + " not saved yet \u2014 " + PlainFileProblem(fileError));
+           std::to_string(notInFile) + " not saved yet \u2014 " + RecordFileProblem(fileError));
   if (server && !server->Problem.empty()) {
     Append(&text,
            (server->Waiting > 0 ? std::to_string(server->Waiting) + " waiting for the line server"

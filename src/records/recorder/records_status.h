@@ -7,6 +7,10 @@
 
 #include "records/forwarder.h"
 
+// Why the station's file did not take a record, in an operator's words,
+// from the file's own message (SQLite's, last after the path).
+std::string RecordFileProblem(const std::string& fileError);
+
 // notInFile: records waiting in memory for the station's file, and why
 // (the file's own message); server: the forwarder's state, or null when
 // the station forwards to no server.

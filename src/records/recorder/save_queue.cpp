@@ -9,19 +9,29 @@
 SaveQueue::SaveQueue(std::string path, int retryMs)
     : path_(std::move(path)), retryMs_(retryMs), thread_([this] { Run(); }) {}
 
-SaveQueue::~SaveQueue() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
+SaveQueue::~SaveQueue() { Finish(); }
+
+std::vector<RunRecord> SaveQueue::Finish() {
+  if (!finished_) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+    finished_ = true;
   }
-  wake_.notify_all();
-  thread_.join();
+  std::lock_guard<std::mutex> lock(mutex_);
+  return waiting_;
 }
 
-void SaveQueue::Add(const RunRecord& record) {
+void SaveQueue::Add(const RunRecord& record, const std::string& reason) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     waiting_.push_back(record);
+    // Until the queue's own next try, the reason is the one the window's
+    // save met (a try may wait on a lock for long).
+    if (!reason.empty()) lastError_ = reason;
   }
   wake_.notify_all();
 }
@@ -50,6 +60,8 @@ bool SaveQueue::SaveWaiting() {
   if (batch.empty()) return true;
   std::string error;
   auto db = SqliteDb::Open(path_, SqliteDb::Mode::Create, &error);
+  // Tried again soon anyway; and closing waits for the try under way.
+  if (db) db->SetBusyWaitMs(retryMs_);
   if (db && MigrateRecords(*db, &error)) {
     RecordStore store(*db);
     size_t saved = 0;

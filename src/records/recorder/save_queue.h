@@ -17,12 +17,16 @@ class SaveQueue {
  public:
   // path: the station's record file (the queue opens its own connection).
   SaveQueue(std::string path, int retryMs = 1000);
-  // One last try for what still waits, then the thread ends.
+  // Finish, if not done yet.
   ~SaveQueue();
   SaveQueue(const SaveQueue&) = delete;
   SaveQueue& operator=(const SaveQueue&) = delete;
 
-  void Add(const RunRecord& record);
+  // reason: why the file did not take it (the file's own message).
+  void Add(const RunRecord& record, const std::string& reason);
+  // One last try for what still waits, then the thread ends: what the file
+  // still did not take, in the order it came.
+  std::vector<RunRecord> Finish();
   // Records waiting for the file.
   size_t Waiting() const;
   // The latest reason the file did not take them (empty once it did).
@@ -44,5 +48,6 @@ class SaveQueue {
   std::string lastError_;
   std::function<void(const RunRecord&)> onSaved_;
   bool stop_ = false;
+  bool finished_ = false;
   std::thread thread_;
 };

@@ -1,9 +1,14 @@
 #include "records/recorder/station_records.h"
 
+#include <algorithm>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 
 #include "records/record_paths.h"
 #include "records/record_schema.h"
+#include "records/record_spool.h"
+#include "records/recorder/records_status.h"
 
 std::unique_ptr<StationRecords> StationRecords::Open(Station& s, const std::string& path,
                                                      RunRecorder::NowFn now, std::string* error) {
@@ -31,16 +36,77 @@ StationRecords::StationRecords(Station& s, std::string path, std::unique_ptr<Sql
       recorder_(store_, StationName(), StationProgramVersion(), std::move(now)),
       queue_(path_) {
   db_->SetBusyWaitMs(kWindowBusyWaitMs);
-  recorder_.OnSaveFailed = [this](const RunRecord& r) { queue_.Add(r); };
+  recorder_.OnSaveFailed = [this](const RunRecord& r) { queue_.Add(r, store_.Error()); };
   queue_.SetOnSaved([this](const RunRecord& r) {
     if (recorder_.OnSaved) recorder_.OnSaved(r);
   });
+  TakeInSpools();
   recorder_.Attach(station_);
 }
 
 StationRecords::~StationRecords() {
-  // What the forwarder was told goes with it; records still waiting get
-  // their last try as the queue ends.
+  // Whoever was told of saved records (the forwarder) may be gone by now.
   queue_.SetOnSaved(nullptr);
+  recorder_.OnSaved = nullptr;
+  Close();
+}
+
+// A record saved again is kept once, so a spool read at two starts (the
+// station killed before it removed the file) adds nothing twice.
+void StationRecords::TakeInSpools() {
+  for (const std::string& spool : SpoolPaths(path_)) {
+    std::vector<RunRecord> records;
+    std::string error;
+    if (!ReadSpool(spool, &records, &error)) {
+      spoolsUnread_.push_back(spool);
+      spoolProblems_.push_back(error);
+      continue;
+    }
+    if (records.empty()) continue;
+    spoolsTakenIn_.push_back(spool);
+    for (const RunRecord& r : records) {
+      ++takenIn_;
+      if (!store_.Save(r)) queue_.Add(r, store_.Error());
+    }
+  }
+  if (queue_.Waiting() == 0) RemoveSpools({});
+}
+
+void StationRecords::RemoveSpools(const std::string& except) {
+  for (const std::string& spool : spoolsTakenIn_) {
+    if (spool == except) continue;
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(std::u8string(spool.begin(), spool.end())), ec);
+  }
+  spoolsTakenIn_.clear();
+}
+
+StationRecords::Closing StationRecords::Close() {
+  Closing closing;
+  if (closed_) return closing;
+  closed_ = true;
+  // The station closing mid-run records the run as abandoned.
   recorder_.Detach(station_);
+  const std::vector<RunRecord> rest = queue_.Finish();
+  if (rest.empty()) {
+    RemoveSpools({});
+    return closing;
+  }
+  closing.Waiting = rest.size();
+  closing.Reason = RecordFileProblem(queue_.LastError());
+  // Beside the file, else where the user keeps a program's state (the
+  // file's disk may be the full one); never over a spool not read.
+  for (const std::string& spool : SpoolPaths(path_)) {
+    if (std::find(spoolsUnread_.begin(), spoolsUnread_.end(), spool) != spoolsUnread_.end())
+      continue;
+    std::string error;
+    if (WriteSpool(spool, rest, &error)) {
+      closing.SpoolPath = spool;
+      RemoveSpools(spool);
+      return closing;
+    }
+    closing.Error += (closing.Error.empty() ? "" : "; ") + error;
+  }
+  closing.Lost = SpoolText(rest);
+  return closing;
 }
