@@ -106,7 +106,6 @@ run_installed() {
     fail "no main window from the demo shortcut"
   else
     echo "  station started from the shortcut \"Dornick Station demo (simulated board)\""
-    xdotool windowmove "$window" 0 0
     sleep 3  # the first paint
     # The second variant (DN-2010, USB powered: the simulated board's kind),
     # chosen in the list at the top right, then Program.
