@@ -21,12 +21,16 @@ for program in station.exe flashsimple-win32.exe; do
   [ "$(subsystem "$stage/$program")" = "(Windows GUI)" ] ||
     fail "$program: $(subsystem "$stage/$program"), not Windows GUI"
   # The resource texts are UTF-16.
-  texts=$(strings -el "$stage/$program")
+  texts=$(strings -el -n 3 "$stage/$program")
   for text in "Vostrane Labs" "$version" "Dornick production test station" "$program"; do
     grep -qF "$text" <<<"$texts" || fail "$program: no \"$text\" in its version resource"
   done
-  "$objdump" -p "$stage/$program" | grep -q "Resource Directory" ||
-    fail "$program: no resources"
+  # The resource types at the top of the tree: RT_GROUP_ICON (0xe) and
+  # RT_VERSION (0x10).
+  types=$("$objdump" -p "$stage/$program" | sed -n '/The .rsrc Resource Directory section/,$p' |
+    grep -E '^[0-9a-f]+   Entry: ID' || true)
+  grep -q "ID: 0x00000e," <<<"$types" || fail "$program: no icon resource"
+  grep -q "ID: 0x000010," <<<"$types" || fail "$program: no version resource"
 done
 [ "$(subsystem "$stage/station-records.exe")" = "(Windows CUI)" ] ||
   fail "station-records.exe: $(subsystem "$stage/station-records.exe"), not Windows CUI"
@@ -42,7 +46,9 @@ for f in "${files[@]}"; do
   while read -r dll; do
     dll=${dll,,}
     loaded[$dll]=1
-    # Not staged: one of the system's own (Wine's builtin set stands for them).
+    # Not staged: one of the system's own (Wine's builtin set stands for
+    # them) or an API set, which the system's loader maps to one.
+    [[ $dll == api-ms-win-* ]] && continue
     [ -n "${staged[$dll]:-}" ] || [ -f "$system/$dll" ] ||
       fail "${f#./} loads $dll, which is not installed"
   done < <("$objdump" -p "$stage/$f" | sed -n 's/^[[:space:]]*DLL Name: //p')

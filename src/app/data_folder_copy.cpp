@@ -17,6 +17,21 @@ std::string ToUtf8(const fs::path& path) {
   const std::u8string text = path.u8string();
   return std::string(text.begin(), text.end());
 }
+
+// The folder's files and folders, one by one: MinGW's recursive
+// std::filesystem::copy refuses a target folder that it has just made.
+void CopyFolder(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  fs::create_directories(to, ec);
+  for (fs::recursive_directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path target = to / fs::relative(it->path(), from, ec);
+    if (ec) return;
+    if (it->is_directory(ec)) {
+      fs::create_directories(target, ec);
+    } else if (!ec) {
+      fs::copy_file(it->path(), target, ec);
+    }
+  }
+}
 }  // namespace
 
 std::string UserCopyOfDataFolder(const std::string& programDir, const std::string& argument,
@@ -33,8 +48,7 @@ std::string UserCopyOfDataFolder(const std::string& programDir, const std::strin
   fs::path partial = copy;
   partial += ".partial";
   fs::remove_all(partial, ec);
-  fs::create_directories(partial, ec);
-  if (!ec) fs::copy(source, partial, fs::copy_options::recursive, ec);
+  CopyFolder(source, partial, ec);
   if (!ec) fs::rename(partial, copy, ec);
   if (ec) {
     fs::remove_all(partial, ec);
