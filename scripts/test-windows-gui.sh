@@ -182,8 +182,12 @@ run_installed() {
   fi
 
   wine "$unix/uninstall.exe" /S >/dev/null 2>&1 || true
-  # The uninstaller runs on from a copy of itself.
-  for _ in $(seq 60); do [ -f "$unix/station.exe" ] || break; sleep 1; done
+  # The uninstaller runs on from a copy of itself: until the folder and
+  # the entry have gone.
+  for _ in $(seq 90); do
+    [ ! -e "$unix" ] && ! wine reg query "$key" >/dev/null 2>&1 && break
+    sleep 1
+  done
   if [ ! -e "$unix" ] && [ ! -d "$menu" ] && ! wine reg query "$key" >/dev/null 2>&1 &&
     [ -d "$(winepath -u "$data")" ] && [ -f "$local_app/Dornick Station/records.sqlite3" ]; then
     echo "  uninstalled: program folder, menu and entry removed; data folder and records kept"

@@ -3,7 +3,8 @@
 # station after a new board passed, under Wine on a private X display with a
 # window manager (openbox), for docs/:
 #   installer-licence.png, installer-program-folder.png,
-#   installer-data-folder.png, installer-done.png, uninstaller-kept.png
+#   installer-data-folder.png, installer-done.png, uninstaller-kept.png,
+#   uninstaller-details.png
 #     station-setup.exe (built by scripts/test-windows-gui.sh) run by hand:
 #     each page captured, then Return (its default button) pressed;
 #   installed-station-passed.png
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs}")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
-# capture NAME FILE: the window of that title, with its frame.
+# capture NAME FILE: the window of that title.
 capture() {
   local id=""
   for _ in $(seq 60); do
@@ -26,7 +27,7 @@ capture() {
   done
   [ -n "$id" ] || { echo "no window \"$1\"" >&2; return 1; }
   sleep 2  # the page's paint
-  xwd -silent -frame -id "$id" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$2"
+  xwd -silent -id "$id" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$2"
   echo "wrote $out/$2"
   xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 }
@@ -54,11 +55,22 @@ if [ "${2:-}" = "--inside" ]; then
   (wine "$unix/uninstall.exe" >/dev/null 2>&1 &)
   capture "Dornick production test station Uninstall" uninstaller-confirm.png >/dev/null
   xdotool key Return
-  # The message saying what is kept, over the uninstaller (both carry its
-  # caption): the whole screen.
-  sleep 10
+  # The message saying what is kept (it carries the uninstaller's caption
+  # too), then the uninstaller's details listing the same.
+  local_box=""
+  for _ in $(seq 60); do
+    local_box=$(xdotool search --onlyvisible --name "Uninstall\$" 2>/dev/null | tail -1)
+    (($(xdotool search --onlyvisible --name "Uninstall\$" 2>/dev/null | wc -l) >= 2)) && break
+    sleep 1
+  done
+  xdotool windowactivate --sync "$local_box" 2>/dev/null || true
+  sleep 3
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop 2>/dev/null | pnmtopng >"$out/uninstaller-kept.png"
   echo "wrote $out/uninstaller-kept.png"
+  xdotool key Return
+  sleep 2
+  xdotool key alt+d
+  capture "Dornick production test station Uninstall" uninstaller-details.png
   xdotool key Return
   exit 0
 fi
@@ -71,7 +83,10 @@ rm -f "$out/uninstaller-confirm.png"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win-qt/CMakeCache.txt)
+status=0
 SCRATCH=$scratch version=$version INSTALLED_SHOT=$scratch/passed.png \
-  xvfb-run -a -s "-screen 0 1400x900x24" bash scripts/test-windows-gui.sh --installed
+  xvfb-run -a -s "-screen 0 1400x900x24" bash scripts/test-windows-gui.sh --installed || status=$?
+[ -f "$scratch/passed.png" ] || { echo "no picture of the Passed notice"; exit 1; }
 pnmcrop <(pngtopnm "$scratch/passed.png") 2>/dev/null | pnmtopng >"$out/installed-station-passed.png"
 echo "wrote $out/installed-station-passed.png"
+exit "$status"
