@@ -3,8 +3,7 @@
 # station after a new board passed, under Wine on a private X display with a
 # window manager (openbox), for docs/:
 #   installer-licence.png, installer-program-folder.png,
-#   installer-data-folder.png, installer-done.png, uninstaller-kept.png,
-#   uninstaller-details.png
+#   installer-data-folder.png, installer-done.png, uninstaller-details.png
 #     station-setup.exe (built by scripts/test-windows-gui.sh) run by hand:
 #     each page captured, then Return (its default button) pressed;
 #   installed-station-passed.png
@@ -29,7 +28,7 @@ capture() {
   sleep 2  # the page's paint
   xwd -silent -id "$id" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$2"
   echo "wrote $out/$2"
-  xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
+  timeout 5 xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
 }
 
 if [ "${2:-}" = "--inside" ]; then
@@ -55,18 +54,14 @@ if [ "${2:-}" = "--inside" ]; then
   (wine "$unix/uninstall.exe" >/dev/null 2>&1 &)
   capture "Dornick production test station Uninstall" uninstaller-confirm.png >/dev/null
   xdotool key Return
-  # The message saying what is kept (it carries the uninstaller's caption
-  # too), then the uninstaller's details listing the same.
-  local_box=""
+  # The message saying what is kept (Wine leaves its text unpainted under
+  # Xvfb, so it is answered unseen), then the uninstaller's details, which
+  # list the same.
   for _ in $(seq 60); do
-    local_box=$(xdotool search --onlyvisible --name "Uninstall\$" 2>/dev/null | tail -1)
     (($(xdotool search --onlyvisible --name "Uninstall\$" 2>/dev/null | wc -l) >= 2)) && break
     sleep 1
   done
-  xdotool windowactivate --sync "$local_box" 2>/dev/null || true
-  sleep 3
-  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcrop 2>/dev/null | pnmtopng >"$out/uninstaller-kept.png"
-  echo "wrote $out/uninstaller-kept.png"
+  sleep 2
   xdotool key Return
   sleep 2
   xdotool key alt+d
