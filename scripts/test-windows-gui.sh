@@ -2,11 +2,14 @@
 # The windowed part of the Windows runs: station.exe, the substitute flash
 # tool and the window tests built with a Qt SDK for MinGW-w64 (build-win-qt),
 # the window tests run under Wine on a private X display, a picture of the
-# main window drawn by the Windows build (build-win-qt/station-windows.png), and
+# main window drawn by the Windows build (build-win-qt/station-windows.png),
+# the staged programs checked (scripts/check-windows-programs.sh), and
 # station-setup.exe built with NSIS, installed silently into a fresh prefix,
-# started on the demo data with the simulated board, checked by its main
-# window's caption, one board run on it and read back with the installed
-# station-records.exe, and uninstalled.
+# the installed demo started from its Start-menu shortcut, a new board
+# (Program, the shipped Win32 stand-in tool driven by the station) and a
+# retest run to Passed and read back with the installed station-records.exe,
+# a second station refused, the program folder checked unchanged, and
+# uninstalled.
 #
 # The Qt SDK (with Qt Charts) and SQLite + libpq for MinGW: see
 # scripts/windows-toolchains.sh. Without them this part is skipped, and says
