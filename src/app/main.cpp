@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
   std::string lockNote;
   const std::unique_ptr<StationLock> lock = StationLock::Take(dataFolder, &lockNote);
   if (!lock) {
+    std::fprintf(stderr, "station: another station runs on the data folder %s\n",
+                 dataFolder.c_str());
     QMessageBox box(QMessageBox::Warning, "Station already running",
                     ToQt(StationLock::RefusedText(dataFolder)), QMessageBox::Ok);
     box.exec();
