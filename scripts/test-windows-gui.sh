@@ -2,11 +2,14 @@
 # The windowed part of the Windows runs: station.exe, the substitute flash
 # tool and the window tests built with a Qt SDK for MinGW-w64 (build-win-qt),
 # the window tests run under Wine on a private X display, a picture of the
-# main window drawn by the Windows build (build-win-qt/station-windows.png), and
+# main window drawn by the Windows build (build-win-qt/station-windows.png),
+# the staged programs checked (scripts/check-windows-programs.sh), and
 # station-setup.exe built with NSIS, installed silently into a fresh prefix,
-# started on the demo data with the simulated board, checked by its main
-# window's caption, one board run on it and read back with the installed
-# station-records.exe, and uninstalled.
+# the installed demo started from its Start-menu shortcut, a new board
+# (Program, the shipped Win32 stand-in tool driven by the station) and a
+# retest run to Passed and read back with the installed station-records.exe,
+# a second station refused, the program folder checked unchanged, and
+# uninstalled.
 #
 # The Qt SDK (with Qt Charts) and SQLite + libpq for MinGW: see
 # scripts/windows-toolchains.sh. Without them this part is skipped, and says
@@ -47,88 +50,176 @@ run_windowed() {
   return "$failed"
 }
 
+# The installed station as an operator meets it, on the private display
+# with a window manager: started from its Start-menu shortcuts (through
+# Wine's start, as the desktop starts a .lnk file), a new board (Program)
+# and a retest run to Passed on the demo with the shipped Win32 stand-in
+# flash tool and no hand on its buttons, a second station on the same data
+# folder refused, nothing in the program's folder changed, and the
+# uninstaller keeping the data.
 run_installed() {
   export WINEPREFIX=$scratch/wine-install
   wineboot -i >/dev/null 2>&1
   wineserver -w
+  local began=$SECONDS status=0
+  fail() { echo "  FAILED: $*"; status=1; }
+  openbox >/dev/null 2>&1 &
+  local wm=$!
   # No spaces: NSIS takes /D= only unquoted, and Wine quotes an argument with one.
   local target='C:\DornickStation' unix
   wine build-win-qt/station-setup.exe /S "/D=$target" >/dev/null 2>&1
   unix=$(winepath -u "$target")
-  [ -f "$unix/station.exe" ] && [ -f "$unix/platforms/qwindows.dll" ] &&
-    [ -f "$unix/demo/Dornick.csv" ] ||
-    { echo "installer: files missing in $unix"; return 1; }
-  local menu
+  [ -f "$unix/station.exe" ] && [ -f "$unix/flashsimple-win32.exe" ] &&
+    [ -f "$unix/platforms/qwindows.dll" ] && [ -f "$unix/demo/Dornick.csv" ] ||
+    { echo "installer: files missing in $unix"; kill "$wm"; return 1; }
+  [ ! -e "$unix/flashsimple-sim.exe" ] || fail "the Qt stand-in tool was installed"
+  local menu data local_app
   menu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dornick Station')
-  [ -f "$menu/Dornick Station.lnk" ] || { echo "installer: no Start-menu entry"; return 1; }
-  (cd "$unix" && wine station.exe demo --board=sim >/dev/null 2>&1 &)
-  local status=0
-  wine build-win/bin/windows_backend_tests.exe --child wait-window \
-    "Vostrane USB Manufacturing Set Up" 120000 >/dev/null 2>&1 || status=$?
-  # One board on the simulated bench, as an operator would: the first
-  # variant chosen in the list at the top right, then Test twice (the
-  # retest, then its start), clicked at their places in the main window
-  # (fixed, as the station lays them out). The station records the run in
-  # its file in the user's local application data (made with its folder);
-  # station-records.exe from the installed folder (its SQLite DLL beside
-  # it) reads it while the station has it open.
-  local records summary="" passed=0 window
-  # wait-window has closed the station: it is started again for the run.
-  (cd "$unix" && wine station.exe demo --board=sim >/dev/null 2>&1 &)
-  records=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
-  records="$records/Dornick Station/records.sqlite3"
-  # The X window takes its title a little after the Windows one.
-  for _ in $(seq 60); do
-    window=$(xdotool search --name "^Vostrane USB Manufacturing Set Up" 2>/dev/null |
+  data='C:\ProgramData\Dornick Station\Line'
+  local_app=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
+  echo "=== Windows under Wine: installer (station-setup.exe)"
+
+  # The uninstall entry and the main shortcut's data folder.
+  local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DornickStation' entry
+  # reg separates name, type and value with four spaces: tabs here.
+  entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r' | sed 's/    /\t/g')
+  local value
+  for value in "DisplayVersion	REG_SZ	$version" "Publisher	REG_SZ	Vostrane Labs" \
+    "DisplayIcon	REG_SZ	\"$target\\station.exe\",0" "DataFolder	REG_SZ	$data"; do
+    grep -qF "$value" <<<"$entry" || fail "uninstall entry lacks ${value//	/ }"
+  done
+  [ -d "$(winepath -u "$data")" ] || fail "no data folder $data"
+  strings -el "$menu/Dornick Station.lnk" | grep -qF "\"$data\"" ||
+    fail "the main shortcut does not pass \"$data\""
+  echo "  uninstall entry: version $version, publisher Vostrane Labs, icon; main shortcut passes \"$data\""
+
+  # What is in the program's folder, to compare after the runs.
+  local listing=$scratch/install-before.txt
+  (cd "$unix" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$listing"
+
+  local demo="$menu/Dornick Station demo (simulated board).lnk" window=""
+  wine start /unix "$demo" >/dev/null 2>&1
+  for _ in $(seq 90); do
+    window=$(xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" 2>/dev/null |
       head -1 || true)
     [ -n "$window" ] && break
     sleep 1
   done
-  [ -n "$window" ] || echo "  no main window found by xdotool"
-  if [ -n "$window" ]; then
+  if [ -z "$window" ]; then
+    fail "no main window from the demo shortcut"
+  else
+    echo "  station started from the shortcut \"Dornick Station demo (simulated board)\""
     sleep 3  # the first paint
+    # The second variant (DN-2010, USB powered: the simulated board's kind),
+    # chosen in the list at the top right, then Program.
     xdotool mousemove --window "$window" 700 21 click 1
     sleep 1
     xdotool key Down
     sleep 0.5
     xdotool key Return
     sleep 1
-    xdotool mousemove --window "$window" 137 252 click 1
-    sleep 2
-    xdotool mousemove --window "$window" 137 252 click 1
-    for _ in $(seq 60); do
-      summary=$(cd "$unix" && wine station-records.exe --include-simulated summary 2>&1 | tr -d '\r') || true
-      passed=$(awk 'NR > 1 { n += $4 } END { print n + 0 }' <<<"$summary")
-      ((passed >= 1)) && break
+    local t0=$SECONDS
+    xdotool mousemove --window "$window" 51 252 click 1
+    # The station drives the tool; the operator clicks Next (where Program
+    # was) when the station asks for it: clicked while no tool window is
+    # up, so a click never lands on the tool.
+    if wait_passed "$window" 51 252 150; then
+      echo "  new board (Program): Passed in $((SECONDS - t0)) s, the shipped flash tool driven by the station"
+      [ -n "${INSTALLED_SHOT:-}" ] && { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$INSTALLED_SHOT"; }
+      # Next: the first row again; then the retest, Test twice.
+      xdotool mousemove --window "$window" 51 252 click 1
+      for _ in $(seq 30); do visible PassedForm || break; sleep 1; done
+      sleep 1
+      t0=$SECONDS
+      xdotool mousemove --window "$window" 137 252 click 1
       sleep 2
+      xdotool mousemove --window "$window" 137 252 click 1
+      if wait_passed "$window" 0 0 90; then
+        echo "  retest (Test): Passed in $((SECONDS - t0)) s"
+      else
+        fail "the retest did not pass"
+      fi
+    else
+      fail "the new board did not pass"
+    fi
+    # A second station on the same data folder is refused with a message.
+    wine start /unix "$demo" >/dev/null 2>&1
+    local refused=""
+    for _ in $(seq 60); do
+      refused=$(xdotool search --onlyvisible --name "^Station already running$" 2>/dev/null | head -1 || true)
+      [ -n "$refused" ] && break
+      sleep 1
     done
+    if [ -n "$refused" ] && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
+      echo "  a second start on the same data folder: refused (\"Station already running\"), the first runs on"
+    else
+      fail "a second station on the same data folder was not refused"
+    fi
   fi
-  # Closed again (wait-window closes the window it finds) before uninstalling.
-  wine build-win/bin/windows_backend_tests.exe --child wait-window \
-    "Vostrane USB Manufacturing Set Up" 60000 >/dev/null 2>&1 || true
+  # Both closed as a user closes them.
+  wine taskkill /im station.exe >/dev/null 2>&1 || true
+  for _ in $(seq 30); do visible "Vostrane USB Manufacturing Set Up" || break; sleep 1; done
+
+  # The record of both runs, read by the installed station-records.exe.
+  local runs passed newboard
+  runs=$(cd "$unix" && wine station-records.exe export --format json 2>/dev/null | tr -d '\r') || true
+  passed=$(grep -o '"verdict":"passed"' <<<"$runs" | wc -l)
+  newboard=$(grep -o '"sequence":"new board"' <<<"$runs" | wc -l)
+  if ((passed == 2 && newboard == 1)) && grep -q '"sequence":"retest"' <<<"$runs"; then
+    echo "  recorded: 2 runs passed (\"new board\" and \"retest\"), read by the installed station-records.exe"
+  else
+    fail "the records hold $passed passed runs, $newboard new boards: $runs"
+  fi
+  # Data where Windows wants it: the demo's copy and the tool's settings in
+  # the user's folder, nothing changed in the program's folder.
+  [ -f "$local_app/Dornick Station/demo/Serial.csv" ] &&
+    grep -q "DN-2010" <(tail -2 "$local_app/Dornick Station/demo/Serial.csv") ||
+    fail "no serial number in the user's copy of the demo data"
+  grep -qi '^FLASHFile=.*kelpausb.a37' "$local_app/FLASHSimple/FLASHSimpleSettings.sfp" 2>/dev/null ||
+    fail "no FLASHSimpleSettings.sfp naming the image in %LOCALAPPDATA%\\FLASHSimple"
+  if diff <(cat "$listing") <(cd "$unix" && find . -type f -print0 | sort -z | xargs -0 sha256sum); then
+    echo "  program folder unchanged after the runs ($(wc -l <"$listing") files, SHA-256 before and after);" \
+      "demo data and FLASHSimpleSettings.sfp in %LOCALAPPDATA%"
+  else
+    fail "the program folder changed"
+  fi
+
   wine "$unix/uninstall.exe" /S >/dev/null 2>&1 || true
-  # The uninstaller runs on from a copy of itself.
-  for _ in $(seq 60); do [ -f "$unix/station.exe" ] || break; sleep 1; done
-  echo "=== Windows under Wine: installer (station-setup.exe)"
-  echo "  installed silently, Start-menu entry made, station started on the demo data (--board=sim)"
-  if ((status == 0)); then
-    echo "  main window caption \"Vostrane USB Manufacturing Set Up\" seen"
+  # The uninstaller runs on from a copy of itself: until the folder and
+  # the entry have gone.
+  for _ in $(seq 90); do
+    [ ! -e "$unix" ] && ! wine reg query "$key" >/dev/null 2>&1 && break
+    sleep 1
+  done
+  if [ ! -e "$unix" ] && [ ! -d "$menu" ] && ! wine reg query "$key" >/dev/null 2>&1 &&
+    [ -d "$(winepath -u "$data")" ] && [ -f "$local_app/Dornick Station/records.sqlite3" ]; then
+    echo "  uninstalled: program folder, menu and entry removed; data folder and records kept"
   else
-    echo "  main window caption NOT seen (status $status)"
+    fail "uninstall left the program or removed the data"
   fi
-  if [ -f "$records" ] && ((passed == 1)); then
-    echo "  one board run on the installed station (variant chosen, Test, Test): passed;" \
-      "recorded in %LOCALAPPDATA%\\Dornick Station\\records.sqlite3"
-    echo "  installed station-records.exe summary:"
-    sed 's/^/    /' <<<"$summary"
-  else
-    echo "  NO passed run read by station-records.exe from $records; it said: $summary"
-    status=1
-  fi
-  [ ! -f "$unix/station.exe" ] && [ ! -d "$menu" ] || { echo "  uninstall left files"; return 1; }
-  echo "  uninstalled"
+  kill "$wm" 2>/dev/null || true
   wineserver -k 2>/dev/null || true
+  echo "  installer test: $((SECONDS - began)) s"
   return "$status"
+}
+
+# visible NAME: a window of that exact name is shown.
+visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+
+# wait_passed WINDOW X Y SECONDS: waits until the Passed notice shows,
+# clicking (X, Y) of the main window now and then (0 0: no clicks) while no
+# window of the flash tool is up; fails on the Failed notice or the time.
+wait_passed() {
+  local window=$1 x=$2 y=$3 end=$((SECONDS + $4))
+  while ((SECONDS < end)); do
+    visible PassedForm && return 0
+    visible RejectForm && return 1
+    if ((x > 0)) && ! xdotool search --onlyvisible --name '^(FLASH|Operation messages)' >/dev/null 2>&1; then
+      xdotool mousemove --window "$window" "$x" "$y" click 1
+    fi
+    sleep 2
+  done
+  return 1
 }
 
 # The two runs on a private display (see the end).
@@ -159,7 +250,8 @@ cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt
   -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCHMARKS=OFF \
   "-DSTATION_MINGW_DEPS=$mingw_deps"
-cmake --build build-win-qt -j"$jobs" --target station station-records forward_runs flashsimple-sim window_shot \
+cmake --build build-win-qt -j"$jobs" --target station station-records forward_runs flashsimple-sim \
+  flashsimple-win32 window_shot \
   "${gui_tests[@]}"
 
 # What windeployqt would put beside the programs.
@@ -178,19 +270,27 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The installer, from a staging folder of what it installs.
+# The installer, from a staging folder of what it installs: the programs
+# and the DLLs they load, nothing else (the image plugins, Qt Test and Qt
+# Print Support are not needed).
 stage=build-win-qt/stage
 rm -rf "$stage"
-mkdir -p "$stage"
-cp "$bin/station.exe" "$bin/station-records.exe" "$bin/flashsimple-sim.exe" "$bin"/*.dll "$stage"/
-rm -f "$stage/Qt6Test.dll"
-cp -r "$bin/platforms" "$bin/styles" "$bin/imageformats" "$stage"/
+mkdir -p "$stage/platforms" "$stage/styles"
+cp "$bin/station.exe" "$bin/station-records.exe" "$bin/flashsimple-win32.exe" "$stage"/
+for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Charts libgcc_s_seh-1 libstdc++-6 libwinpthread-1 \
+  sqlite3 libpq libssl-3-x64 libcrypto-3-x64; do
+  cp "$bin/$dll.dll" "$stage"/
+done
+cp "$bin"/platforms/*.dll "$stage/platforms"/
+cp "$bin"/styles/*.dll "$stage/styles"/
 cp -r demo "$stage/demo"
 bash scripts/third-party-licenses.sh "$stage/licenses" windows "$mingw_deps"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win-qt/CMakeCache.txt)
 makensis -V2 "-DSTAGE=$PWD/$stage" "-DOUTFILE=$PWD/build-win-qt/station-setup.exe" \
-  packaging/windows/station.nsi
+  "-DVERSION=$version" "-DICON=$PWD/packaging/windows/station.ico" packaging/windows/station.nsi
+bash scripts/check-windows-programs.sh "$stage" "$version"
 
 failed=0
 SCRATCH=$scratch xvfb-run -a bash "$0" --windowed || failed=1
-SCRATCH=$scratch xvfb-run -a bash "$0" --installed || failed=1
+SCRATCH=$scratch version=$version xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" --installed || failed=1
 exit "$failed"

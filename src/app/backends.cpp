@@ -105,15 +105,25 @@ std::unique_ptr<Backends> MakeBackends(BoardChoice board, const std::string& ven
 
 FlashToolPaths FlashToolPathsFor(BoardChoice board, const std::string& programDir) {
   FlashToolPaths paths = FlashToolPathsFromEnvironment();
+  std::error_code ignored;
+#ifdef _WIN32
+  // The default settings file's folder is the station's to make (the user's
+  // own); an INI file's or a named settings file's is not.
+  if (!std::getenv("STATION_FLASH_SETTINGS")) {
+    std::filesystem::create_directories(
+        std::filesystem::path(paths.DefaultSettingsPath).parent_path(), ignored);
+  }
+#endif
   if (board != BoardChoice::Sim) return paths;
   if (!std::getenv("STATION_FLASH_PROGRAM")) {
 #ifdef _WIN32
-    paths.ProgramPath = programDir + "\\flashsimple-sim.exe";
+    // The plain Win32 stand-in: the Windows automation works on Win32 child
+    // windows, which a Qt program does not have.
+    paths.ProgramPath = programDir + "\\flashsimple-win32.exe";
 #else
     paths.ProgramPath = programDir + "/flashsimple-sim";
 #endif
   }
-  std::error_code ignored;
   std::filesystem::create_directories(std::filesystem::path(paths.IniPath).parent_path(), ignored);
   return paths;
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/backends.h"
+#include "app/data_folder_copy.h"
+#include "app/station_lock.h"
 #ifdef STATION_RUN_RECORDS
 #include "app/records_startup.h"
 #include "records/record_paths.h"
@@ -26,6 +28,7 @@
 #include "sequence/startup.h"
 #include "sim/simulated_bench.h"
 #include "station/command_line.h"
+#include "station/data_paths.h"
 #include "station/station.h"
 
 int main(int argc, char** argv) {
@@ -42,9 +45,31 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+#ifdef _WIN32
+  // Nothing is written into the program's own folder (Program Files).
+  if (!line.Positional.empty()) {
+    line.Positional[0] = UserCopyOfDataFolder(FromQt(QApplication::applicationDirPath()),
+                                              line.Positional[0], UserStationFolder());
+  }
+#endif
+  StartupArguments startup{FromQt(QApplication::applicationFilePath()), line.Positional};
+  const DataDirectory data = ResolveDataDirectory(
+      startup.ProgramPath, line.Positional.empty() ? nullptr : &line.Positional[0]);
+  const std::string dataFolder = data.Drive + data.Dir;
+  std::string lockNote;
+  const std::unique_ptr<StationLock> lock = StationLock::Take(dataFolder, &lockNote);
+  if (!lock) {
+    std::fprintf(stderr, "station: another station runs on the data folder %s\n",
+                 dataFolder.c_str());
+    QMessageBox box(QMessageBox::Warning, "Station already running",
+                    ToQt(StationLock::RefusedText(dataFolder)), QMessageBox::Ok);
+    box.exec();
+    return 1;
+  }
+  if (!lockNote.empty()) std::fprintf(stderr, "station: %s\n", lockNote.c_str());
+
   std::unique_ptr<Backends> backends = MakeBackends(line.Board, line.VendorLibrary);
   StationWindows windows(backends->View());
-  StartupArguments startup{FromQt(QApplication::applicationFilePath()), line.Positional};
   if (auto failure = windows.Create(startup)) {
     QMessageBox box(QMessageBox::Critical, ToQt(failure->Caption), ToQt(failure->Text),
                     QMessageBox::Ok);

@@ -39,6 +39,12 @@ FlashToolPaths FlashToolPathsFrom(const EnvLookup& env) {
 #ifndef _WIN32
   // Beside the INI, wherever that is.
   paths.DefaultSettingsPath = DirectoryOf(paths.IniPath) + "/FLASHSimpleSettings.sfp";
+#else
+  // The tool's own default ("c:FLASHSimpleSettings.sfp") follows the current
+  // folder, which is the program's folder under Program Files when started
+  // from a shortcut: an absolute place of the user's own instead.
+  if (const char* local = Value(env, "LOCALAPPDATA"))
+    paths.DefaultSettingsPath = std::string(local) + "\\FLASHSimple\\FLASHSimpleSettings.sfp";
 #endif
   if (const char* settings = Value(env, "STATION_FLASH_SETTINGS"))
     paths.DefaultSettingsPath = settings;

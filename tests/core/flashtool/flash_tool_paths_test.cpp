@@ -64,11 +64,33 @@ INSTANTIATE_TEST_SUITE_P(
                   {"tool.ini", "./FLASHSimpleSettings.sfp", "/opt/FlashSimple/FLASHSimple"}}),
     [](const ::testing::TestParamInfo<PathsCase>& info) { return std::string(info.param.name); });
 #else
-TEST(FlashToolPathsTest, WindowsKeepsTheToolsFixedPlaces) {
-  FlashToolPaths p = FlashToolPathsFrom([](const char*) -> const char* { return nullptr; });
-  EXPECT_EQ(p.IniPath, "c:\\Windows\\FLASHSimple.ini");
-  EXPECT_EQ(p.DefaultSettingsPath, "c:FLASHSimpleSettings.sfp");
-  EXPECT_EQ(p.ProgramPath, "C:\\FlashSimple\\FLASHSimple.exe");
+struct WindowsCase {
+  const char* name;
+  std::map<std::string, std::string> env;
+  const char* settings;
+};
+
+// The tool's fixed INI and program; the default settings file in the
+// user's own folder, absolute, never relative to the current folder.
+TEST(FlashToolPathsTest, WindowsKeepsTheToolsFixedPlacesAndAnAbsoluteSettingsFile) {
+  const WindowsCase cases[] = {
+      {"user's folder",
+       {{"LOCALAPPDATA", "C:\\Users\\op\\AppData\\Local"}},
+       "C:\\Users\\op\\AppData\\Local\\FLASHSimple\\FLASHSimpleSettings.sfp"},
+      {"named file wins",
+       {{"LOCALAPPDATA", "C:\\L"}, {"STATION_FLASH_SETTINGS", "D:\\s.sfp"}},
+       "D:\\s.sfp"},
+      {"no user folder: the tool's own default", {}, "c:FLASHSimpleSettings.sfp"},
+  };
+  for (const WindowsCase& c : cases) {
+    FlashToolPaths p = FlashToolPathsFrom([&](const char* name) -> const char* {
+      auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    });
+    EXPECT_EQ(p.IniPath, "c:\\Windows\\FLASHSimple.ini") << c.name;
+    EXPECT_EQ(p.DefaultSettingsPath, c.settings) << c.name;
+    EXPECT_EQ(p.ProgramPath, "C:\\FlashSimple\\FLASHSimple.exe") << c.name;
+  }
 }
 #endif
 
