@@ -21,6 +21,10 @@ struct RecordsStartup {
   std::unique_ptr<RecordForwarder> Forwarder;
   // The window's line about the records (empty while all is well).
   std::string StatusText();
+  // changed is called whenever StatusText may have changed (a record the
+  // file did not take, on the window's thread; the line server's state,
+  // on the forwarder's), until the records go.
+  void SetOnStatusChanged(std::function<void()> changed);
 };
 
 // Null when this build keeps no records or the file cannot be opened.
