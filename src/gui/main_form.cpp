@@ -415,6 +415,11 @@ MessageAnswer TMainForm::MessageBox(const std::string& text, const std::string& 
     // Return takes the default; Escape always answers No.
     box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
+    // A Yes not to be given by a stray key takes no focus either: a click
+    // or its Alt shortcut.
+    if (buttons == MessageButtons::YesNoDefaultNo) {
+      box.button(QMessageBox::Yes)->setFocusPolicy(Qt::NoFocus);
+    }
     const bool yes = box.exec() == QMessageBox::Yes;
     if (serviceNotification) TakeBackFocus();
     return yes ? MessageAnswer::Yes : MessageAnswer::No;

@@ -42,6 +42,54 @@ class SerialDialogsTest : public QObject {
     QVERIFY(!answer.radioJust);
   }
 
+  // The question before a number is given again: Return and Escape answer
+  // No; only Yes itself gives it. The plain Yes/No questions keep Yes as
+  // their default.
+  void givenBeforeQuestionAnswersNoToReturn_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("pressYes");
+    QTest::addColumn<bool>("yes");
+    const int defaultNo = static_cast<int>(MessageButtons::YesNoDefaultNo);
+    const int plain = static_cast<int>(MessageButtons::YesNo);
+    QTest::newRow("Return") << defaultNo << int(Qt::Key_Return) << false << false;
+    QTest::newRow("Space") << defaultNo << int(Qt::Key_Space) << false << false;
+    QTest::newRow("Escape") << defaultNo << int(Qt::Key_Escape) << false << false;
+    QTest::newRow("Tab Space") << defaultNo << int(Qt::Key_Tab) << false << false;
+    QTest::newRow("Yes clicked") << defaultNo << 0 << true << true;
+    QTest::newRow("plain question, Return") << plain << int(Qt::Key_Return) << false << true;
+  }
+
+  void givenBeforeQuestionAnswersNoToReturn() {
+    QFETCH(int, buttons);
+    QFETCH(int, key);
+    QFETCH(bool, pressYes);
+    QFETCH(bool, yes);
+    GuiStation g;
+    g.Main().SetMessageBoxHook({});
+    g.Main().show();
+    QString caption;
+    WhenModal([&](QWidget* modal) {
+      caption = modal->windowTitle();
+      if (pressYes) {
+        for (auto* b : modal->findChildren<QPushButton*>()) {
+          if (b->text().remove('&') == "Yes") QTest::mouseClick(b, Qt::LeftButton);
+        }
+      } else {
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : modal, static_cast<Qt::Key>(key));
+        // After a Tab, a Space for whatever has the focus now.
+        focus = QApplication::focusWidget();
+        if (key == Qt::Key_Tab && modal->isVisible()) QTest::keyClick(focus ? focus : modal, Qt::Key_Space);
+      }
+    });
+    const MessageAnswer answer = g.Main().MessageBox(
+        "Serial number 000013 has already been given", "Serial Number Used",
+        static_cast<MessageButtons>(buttons), false);
+    QCOMPARE(caption, QString("Serial Number Used"));
+    QCOMPARE(answer, yes ? MessageAnswer::Yes : MessageAnswer::No);
+  }
+
   void changeOnceDialogStartsFreshEachTime() {
     GuiStation g;
     g.Main().show();
