@@ -416,9 +416,11 @@ MessageAnswer TMainForm::MessageBox(const std::string& text, const std::string& 
     box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     // A Yes not to be given by a stray key takes no focus either: a click
-    // or its Alt shortcut.
+    // or its Alt shortcut. Set once the box shows, which sets its buttons'
+    // focus anew.
     if (buttons == MessageButtons::YesNoDefaultNo) {
-      box.button(QMessageBox::Yes)->setFocusPolicy(Qt::NoFocus);
+      QAbstractButton* yes = box.button(QMessageBox::Yes);
+      QTimer::singleShot(0, yes, [yes] { yes->setFocusPolicy(Qt::NoFocus); });
     }
     const bool yes = box.exec() == QMessageBox::Yes;
     if (serviceNotification) TakeBackFocus();

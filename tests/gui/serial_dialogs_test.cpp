@@ -69,24 +69,35 @@ class SerialDialogsTest : public QObject {
     g.Main().SetMessageBoxHook({});
     g.Main().show();
     QString caption;
+    bool leftOpen = false;
     WhenModal([&](QWidget* modal) {
       caption = modal->windowTitle();
+      modal->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(modal));
+      auto keyTo = [modal](Qt::Key k) {
+        QWidget* focus = modal->focusWidget();
+        QTest::keyClick(focus ? focus : modal, k);
+      };
       if (pressYes) {
         for (auto* b : modal->findChildren<QPushButton*>()) {
           if (b->text().remove('&') == "Yes") QTest::mouseClick(b, Qt::LeftButton);
         }
       } else {
-        QWidget* focus = QApplication::focusWidget();
-        QTest::keyClick(focus ? focus : modal, static_cast<Qt::Key>(key));
+        keyTo(static_cast<Qt::Key>(key));
         // After a Tab, a Space for whatever has the focus now.
-        focus = QApplication::focusWidget();
-        if (key == Qt::Key_Tab && modal->isVisible()) QTest::keyClick(focus ? focus : modal, Qt::Key_Space);
+        if (key == Qt::Key_Tab && modal->isVisible()) keyTo(Qt::Key_Space);
+      }
+      // A key that did nothing leaves the box to the test to close.
+      if (modal->isVisible()) {
+        leftOpen = true;
+        modal->close();
       }
     });
     const MessageAnswer answer = g.Main().MessageBox(
         "Serial number 000013 has already been given", "Serial Number Used",
         static_cast<MessageButtons>(buttons), false);
     QCOMPARE(caption, QString("Serial Number Used"));
+    QVERIFY(!leftOpen);
     QCOMPARE(answer, yes ? MessageAnswer::Yes : MessageAnswer::No);
   }
 

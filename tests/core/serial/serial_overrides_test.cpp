@@ -57,7 +57,9 @@ TEST_P(ChangeOnceTest, SetsTheNextBoardsNumberWithoutTouchingTheFile) {
   EXPECT_TRUE(x.files.AllReleased());
   EXPECT_EQ(x.FileBytes(), SerialRecords(1, 123));
   ASSERT_EQ(view().Boxes.size(), c.asked ? 1u : 0u);
-  if (c.asked) EXPECT_EQ(view().Boxes[0].buttons, MessageButtons::YesNoDefaultNo);
+  if (c.asked) {
+    EXPECT_EQ(view().Boxes[0].buttons, MessageButtons::YesNoDefaultNo);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
