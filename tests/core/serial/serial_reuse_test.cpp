@@ -104,7 +104,9 @@ TEST(SerialReuseReason, ANumberPastTheLastThatTheFileGaveIsStillARepeat) {
   use.TimesGiven = 1;
   EXPECT_EQ(SerialRepeatReason(30, use),
             "Serial number 000030 has already been given, to a DN-2010 board on 01/01/25.");
-  EXPECT_EQ(SerialRepeatReason(31, use), "");
+  SerialNumberUse never;  // what the file holds about 31: nothing
+  never.LastNumber = 5;
+  EXPECT_EQ(SerialRepeatReason(31, never), "");
 }
 
 TEST(SerialReuseReason, FindUseNeedsTheFileHeld) {
