@@ -55,8 +55,10 @@ bool Fits(const QRect& place, const QRect& screen) { return screen.contains(plac
 // The place moved the least way that puts it on the screen (its top-left
 // corner kept on it when it is larger).
 QRect OnScreen(QRect place, const QRect& screen) {
-  place.moveLeft(std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
-  place.moveTop(std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+  place.moveLeft(
+      std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+  place.moveTop(
+      std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
   return place;
 }
 
@@ -70,7 +72,8 @@ int64_t CoveredArea(const QRect& place, const QRect& station) {
 QPoint BesidePlace(const QRect& station, const QSize& panel, const QRect& screen) {
   // Beside the station window a place may rise or fall to stay on the
   // screen without covering it; below and above, it may not.
-  const int top = std::max(screen.top(), std::min(station.top(), screen.bottom() + 1 - panel.height()));
+  const int top =
+      std::max(screen.top(), std::min(station.top(), screen.bottom() + 1 - panel.height()));
   const int belowPassed = station.bottom() + 1 - kPassedOverlap + TPassedForm::kClientHeight + kGap;
   const QRect places[] = {
       QRect(QPoint(station.right() + 1 + kGap, top), panel),

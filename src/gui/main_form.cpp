@@ -185,8 +185,8 @@ void TMainForm::BuildControls() {
 // them does not leave the focus there.
 void TMainForm::SetTabChain(bool idle) {
   const Qt::FocusPolicy policy = idle ? Qt::TabFocus : Qt::NoFocus;
-  for (QWidget* w : std::initializer_list<QWidget*>{SelConfig, ChangeButton, ChangeAllButton,
-                                                    RecordsButton}) {
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{SelConfig, ChangeButton, ChangeAllButton, RecordsButton}) {
     if (!idle) ParkFocus(w);
     w->setFocusPolicy(policy);
   }

@@ -80,7 +80,7 @@ struct RecordForwarder::State {
   std::unique_ptr<SqliteDb> local;
   std::unique_ptr<PgDb> server;
   std::string lastProblem;
-  Status status;  // under mutex
+  Status status;                          // under mutex
   std::function<void()> onStatusChanged;  // under mutex
   // Counts what waits, for the window; problem: plain words or empty.
   void UpdateStatus(const std::string& problem);

@@ -94,8 +94,8 @@ void ChangeSequence(Station& s, SerNoFile& file) {
     SerialNumberUse use;
     if (!ReadUse(s, file, first, &use)) return;
     const std::string lead = "With " + std::to_string(number) +
-                             " as last number on file the next board gets " +
-                             FormatSerial(first) + ".\r\n";
+                             " as last number on file the next board gets " + FormatSerial(first) +
+                             ".\r\n";
     if (!Confirmed(s, first, use, lead, "Restart the sequence there?")) return;
   }
   const std::string confirm = "Set " + std::to_string(number) +

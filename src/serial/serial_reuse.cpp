@@ -16,8 +16,8 @@ std::string Describe(const SerialFileRecord& r) {
 std::string SerialRepeatReason(int32_t number, const SerialNumberUse& use) {
   const std::string shown = FormatSerial(number);
   if (use.Given) {
-    std::string reason = "Serial number " + shown + " has already been given, to " +
-                         Describe(*use.Given);
+    std::string reason =
+        "Serial number " + shown + " has already been given, to " + Describe(*use.Given);
     if (use.TimesGiven > 1) {
       reason += " (the latest of " + std::to_string(use.TimesGiven) + " boards with it)";
     }

@@ -98,8 +98,7 @@ class KeyStorm : public QObject {
   bool RunOver() {
     const StageEntry* stage = b_.windows->GetStation().CurrentStage;
     return (stage == &NewBoardSequence[0] || stage == &RetestSequence[0]) &&
-           b_.Find<QPushButton>("NewButton")->isVisible() &&
-           !b_.windows->PassedForm()->isVisible();
+           b_.Find<QPushButton>("NewButton")->isVisible() && !b_.windows->PassedForm()->isVisible();
   }
 
   void Pump() {
@@ -254,11 +253,11 @@ class KeyStormTest : public QObject {
       b.Click(button);
       QVERIFY(!b.Find<QPushButton>("NewButton")->isVisible());
       storm.Blow();
-      QTRY_VERIFY2_WITH_TIMEOUT(storm.Calm(),
-                                qPrintable(QString("run %1 has not ended; keys: %2")
-                                               .arg(run + 1)
-                                               .arg(storm.keys.join(' '))),
-                                kRunLimitMs);
+      QTRY_VERIFY2_WITH_TIMEOUT(
+          storm.Calm(),
+          qPrintable(
+              QString("run %1 has not ended; keys: %2").arg(run + 1).arg(storm.keys.join(' '))),
+          kRunLimitMs);
     }
     const QString keys = QString("%1 keys (%2 went to no window of ours): %3")
                              .arg(storm.keys.size())
@@ -268,7 +267,8 @@ class KeyStormTest : public QObject {
 
     // Everything that went wrong, told at once.
     QStringList faults;
-    if (!storm.windowsOpened.isEmpty()) faults << "the keys opened: " + storm.windowsOpened.join(" | ");
+    if (!storm.windowsOpened.isEmpty())
+      faults << "the keys opened: " + storm.windowsOpened.join(" | ");
     if (runLog.endings != QStringList(kRuns, "passed")) {
       faults << "the runs ended: " + runLog.endings.join(" | ");
     }

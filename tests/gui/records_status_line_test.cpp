@@ -1,14 +1,14 @@
 // The records' status line reads its status when told and, while it tells
 // of a problem, once a second until the problem is gone; with nothing
 // wrong it has no timer running, so an idle station is not woken for it.
+#include "gui/records_status_line.h"
+
 #include <QTimer>
 #include <QtTest>
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
-
-#include "gui/records_status_line.h"
 
 class RecordsStatusLineTest : public QObject {
   Q_OBJECT

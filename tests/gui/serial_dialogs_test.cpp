@@ -93,9 +93,9 @@ class SerialDialogsTest : public QObject {
         modal->close();
       }
     });
-    const MessageAnswer answer = g.Main().MessageBox(
-        "Serial number 000013 has already been given", "Serial Number Used",
-        static_cast<MessageButtons>(buttons), false);
+    const MessageAnswer answer =
+        g.Main().MessageBox("Serial number 000013 has already been given", "Serial Number Used",
+                            static_cast<MessageButtons>(buttons), false);
     QCOMPARE(caption, QString("Serial Number Used"));
     QVERIFY(!leftOpen);
     QCOMPARE(answer, yes ? MessageAnswer::Yes : MessageAnswer::No);

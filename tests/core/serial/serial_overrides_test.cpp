@@ -64,20 +64,20 @@ TEST_P(ChangeOnceTest, SetsTheNextBoardsNumberWithoutTouchingTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangeOnceTest,
-    ::testing::Values(
-        ChangeOnceCase{"ThisCardOnly", "000500", true, false, 500, "000500", colors::SkyBlue,
-                       "Out of sequence serial number", 1, 0, false},
-        ChangeOnceCase{"Forced", "500", false, true, 500, "000500", colors::Yellow,
-                       "Serial number to be forced into the card", 0, 1, false},
-        ChangeOnceCase{"LeadingDigitsOnly", "12ab", true, false, 12, "000012", colors::SkyBlue,
-                       "Out of sequence serial number", 1, 0, true},
-        ChangeOnceCase{"NotANumberIsZero", "None", true, false, 0, "000000", colors::SkyBlue,
-                       "Out of sequence serial number", 1, 0, true},
-        ChangeOnceCase{"BlanksAndSign", "  -7x", true, false, -7, "-00007", colors::SkyBlue,
-                       "Out of sequence serial number", 1, 0, true},
-        // Neither choice gives the number to a board: nothing to ask.
-        ChangeOnceCase{"NeitherChoiceClearsBoth", "42", false, false, 42, "000042",
-                       colors::MoneyGreen, "Serial number for next card", 0, 0, false}),
+    ::testing::Values(ChangeOnceCase{"ThisCardOnly", "000500", true, false, 500, "000500",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0, false},
+                      ChangeOnceCase{"Forced", "500", false, true, 500, "000500", colors::Yellow,
+                                     "Serial number to be forced into the card", 0, 1, false},
+                      ChangeOnceCase{"LeadingDigitsOnly", "12ab", true, false, 12, "000012",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0, true},
+                      ChangeOnceCase{"NotANumberIsZero", "None", true, false, 0, "000000",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0, true},
+                      ChangeOnceCase{"BlanksAndSign", "  -7x", true, false, -7, "-00007",
+                                     colors::SkyBlue, "Out of sequence serial number", 1, 0, true},
+                      // Neither choice gives the number to a board: nothing to ask.
+                      ChangeOnceCase{"NeitherChoiceClearsBoth", "42", false, false, 42, "000042",
+                                     colors::MoneyGreen, "Serial number for next card", 0, 0,
+                                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OverridesTest, ChangeOnceCancelledOnlyCollapsesTheWindow) {

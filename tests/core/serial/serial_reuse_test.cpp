@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SerialRecords(14, 20).substr(18),
                   13,
                   "Serial number 000013 has already been given, to a DN-2010 board on 14/12/26."},
-        ReuseCase{"GivenTwiceNamesTheLatest",
-                  kRecords + SerialRecord(13, "DN-2030", "15/12/26"), 13,
+        ReuseCase{"GivenTwiceNamesTheLatest", kRecords + SerialRecord(13, "DN-2030", "15/12/26"),
+                  13,
                   "Serial number 000013 has already been given, to a DN-2030 board on 15/12/26 "
                   "(the latest of 2 boards with it)."},
         // A gap in the file: no board holds it on file, but the numbers run on past it.
@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReuseCase{"NotesAndNoFinalLineEnd",
                   "Serial Number,Date,Part Number\r\nnote\r\n\r\n000003,02/02/26,DN-2012\r\n"
                   "4\r\n000004 , 03/02/26 , DN-2010",
-                  4, "Serial number 000004 has already been given, to a DN-2010 board on 03/02/26."},
+                  4,
+                  "Serial number 000004 has already been given, to a DN-2010 board on 03/02/26."},
         ReuseCase{"ASingleFieldLineIsNoRecord",
                   "Serial Number,Date,Part Number\r\n000003,02/02/26,DN-2012\r\n4\r\n", 4, ""},
         ReuseCase{"ATrailingCommaEndsTheFile", "000002,02/02/26,DN-2012\r\n000003,", 3,
