@@ -93,9 +93,11 @@ int main(int argc, char** argv) {
     if (records) closingNotice = records->Close(log);
   });
   if (records) {
-    // Owned by the main window; its timer stops with the event loop, before
-    // the records go.
-    new RecordsStatusLine(&windows.MainForm(), [&records] { return records->StatusText(); });
+    // Owned by the main window, which outlives the records: they stop
+    // telling it of changes as they go.
+    auto* statusLine =
+        new RecordsStatusLine(&windows.MainForm(), [&records] { return records->StatusText(); });
+    records->SetOnStatusChanged([statusLine] { statusLine->Changed(); });
   }
 #ifdef STATION_RECORDS_WINDOW
   std::unique_ptr<TRecordsForm> recordsForm;

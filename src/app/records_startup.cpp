@@ -63,6 +63,15 @@ std::string RecordsStartup::StatusText() {
                            Forwarder ? &server : nullptr);
 }
 
+void RecordsStartup::SetOnStatusChanged(std::function<void()> changed) {
+  RunRecorder& recorder = Local->Recorder();
+  recorder.OnError = [log = recorder.OnError, changed](const std::string& e) {
+    if (log) log(e);
+    changed();
+  };
+  if (Forwarder) Forwarder->SetOnStatusChanged(std::move(changed));
+}
+
 std::unique_ptr<RecordsStartup> StartRecords(Station& station, const CommandLine& line,
                                              const std::function<void(const std::string&)>& log) {
   const std::string path = line.RecordsPath.empty() ? DefaultRecordsPath() : line.RecordsPath;

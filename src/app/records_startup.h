@@ -27,6 +27,10 @@ struct RecordsStartup {
   // What the operator must be told (also said through log), or empty.
   // Once; later calls return empty.
   std::string Close(const std::function<void(const std::string&)>& log);
+  // changed is called whenever StatusText may have changed (a record the
+  // file did not take, on the window's thread; the line server's state,
+  // on the forwarder's), until the records go.
+  void SetOnStatusChanged(std::function<void()> changed);
 };
 
 // Null when this build keeps no records or the file cannot be opened.

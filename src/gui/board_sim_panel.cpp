@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdint>
 
 #include "gui/led_indicator.h"
 #include "gui/passed_form.h"
@@ -50,17 +52,44 @@ QTimer* MakeTimer(QObject* parent, const char* name, int intervalMs) {
 
 bool Fits(const QRect& place, const QRect& screen) { return screen.contains(place); }
 
+// The place moved the least way that puts it on the screen (its top-left
+// corner kept on it when it is larger).
+QRect OnScreen(QRect place, const QRect& screen) {
+  place.moveLeft(
+      std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+  place.moveTop(
+      std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+  return place;
+}
+
+int64_t CoveredArea(const QRect& place, const QRect& station) {
+  const QRect covered = place.intersected(station);
+  return covered.isEmpty() ? 0 : int64_t{covered.width()} * covered.height();
+}
+
 }  // namespace
 
 QPoint BesidePlace(const QRect& station, const QSize& panel, const QRect& screen) {
-  const QRect right(QPoint(station.right() + 1 + kGap, station.top()), panel);
-  if (Fits(right, screen)) return right.topLeft();
-  const QRect left(QPoint(station.left() - kGap - panel.width(), station.top()), panel);
-  if (Fits(left, screen)) return left.topLeft();
+  // Beside the station window a place may rise or fall to stay on the
+  // screen without covering it; below and above, it may not.
+  const int top =
+      std::max(screen.top(), std::min(station.top(), screen.bottom() + 1 - panel.height()));
   const int belowPassed = station.bottom() + 1 - kPassedOverlap + TPassedForm::kClientHeight + kGap;
-  const QRect below(QPoint(station.left(), belowPassed), panel);
-  if (Fits(below, screen)) return below.topLeft();
-  return {screen.right() + 1 - panel.width(), station.top()};
+  const QRect places[] = {
+      QRect(QPoint(station.right() + 1 + kGap, top), panel),
+      QRect(QPoint(station.left() - kGap - panel.width(), top), panel),
+      QRect(QPoint(station.left(), belowPassed), panel),
+      QRect(QPoint(station.left(), station.top() - kGap - panel.height()), panel),
+  };
+  for (const QRect& place : places) {
+    if (Fits(place, screen)) return place.topLeft();
+  }
+  QRect best = OnScreen(places[0], screen);
+  for (const QRect& place : places) {
+    const QRect shown = OnScreen(place, screen);
+    if (CoveredArea(shown, station) < CoveredArea(best, station)) best = shown;
+  }
+  return best.topLeft();
 }
 
 BoardSimPanel::BoardSimPanel(SimulatedBench& world) : QWidget(nullptr, Qt::Window), world_(world) {

@@ -86,8 +86,10 @@ class BoardSimPanel : public QWidget {
 };
 
 // Where the panel's frame goes, given the station window's frame, the
-// panel's frame size and the screen's free area: to the right of the
-// station window; to its left when the screen has no room on the right;
-// else below the place of the Passed notice; as a last resort against the
-// screen's right edge.
+// panel's frame size and the screen's free area, never covering the
+// station window where the screen has room: to the right of the station
+// window, top edges level or raised as far as the screen's foot needs; to
+// its left when the screen has no room on the right; else below the place
+// of the Passed notice; else above the station window. On a screen with
+// room nowhere, the place on the screen that covers least of it.
 QPoint BesidePlace(const QRect& station, const QSize& panel, const QRect& screen);

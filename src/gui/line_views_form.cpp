@@ -108,7 +108,8 @@ QLineSeries* Line(const QString& name, QColor colour, Qt::PenStyle style) {
 }
 }  // namespace
 
-TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, QWidget* parent)
+TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer,
+                               bool includeSimulated, QWidget* parent)
     : QWidget(parent, Qt::Window),
       recordsPath_(std::move(recordsPath)),
       lineServer_(std::move(lineServer)) {
@@ -133,6 +134,7 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   ToDay = DayBound(this, "ToDay");
   IncludeSimulated = new QCheckBox("Include &simulated runs", this);
   IncludeSimulated->setObjectName("IncludeSimulated");
+  IncludeSimulated->setChecked(includeSimulated);
   RefreshButton = new QPushButton("&Refresh", this);
   RefreshButton->setObjectName("RefreshButton");
   Status = new QLabel(this);
@@ -200,6 +202,8 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer, 
   connect(SideBySide, &QComboBox::currentIndexChanged, this, [this] { ShowStations(); });
   Refresh();
 }
+
+void TLineViewsForm::SetIncludeSimulated(bool include) { IncludeSimulated->setChecked(include); }
 
 void TLineViewsForm::Refresh() {
   const bool line = Source->currentIndex() == 1;

@@ -25,7 +25,13 @@ class TLineViewsForm : public QWidget {
  public:
   // lineServer: the line server's connection string, empty when the
   // station keeps its records to itself. It is never shown.
-  TLineViewsForm(std::string recordsPath, std::string lineServer, QWidget* parent = nullptr);
+  // includeSimulated: "Include simulated runs" ticked from the start (the
+  // Records window hands on its own tick).
+  TLineViewsForm(std::string recordsPath, std::string lineServer, bool includeSimulated = false,
+                 QWidget* parent = nullptr);
+
+  // Ticks or clears "Include simulated runs"; a change is read at once.
+  void SetIncludeSimulated(bool include);
 
   // Reads the chosen records again (the window stays usable meanwhile).
   void Refresh();

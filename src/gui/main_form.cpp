@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <initializer_list>
 
 #include "gui/new_sequence_form.h"
 #include "gui/passed_form.h"
@@ -150,6 +151,11 @@ void TMainForm::BuildControls() {
   RetestButton->setToolTip("Test a board that's already programmed");
   FailButton = MakeButton(this, "FailButton", "&Failed", 234, 236, 81, 33);
   EngineerButton = MakeButton(this, "EngineerButton", "&Advanced", 688, 240, 81, 33);
+  // Failed and Advanced are never in the tab chain and never hold the
+  // focus, so no Space or Return can press them: a click, or Alt+F and
+  // Alt+A, which do not move the focus either.
+  FailButton->setFocusPolicy(Qt::NoFocus);
+  EngineerButton->setFocusPolicy(Qt::NoFocus);
 
   GroupBox1 = new QGroupBox("Serial Numbers", this);
   GroupBox1->setObjectName("GroupBox1");
@@ -167,6 +173,23 @@ void TMainForm::BuildControls() {
 
   ActionTimer = MakeTimer(this, "ActionTimer", kActionTimerMs);
   USBLink = MakeTimer(this, "USBLink", kLinkTimerMs);
+  SetTabChain(true);
+}
+
+// The keyboard's reach, by the station's moment (the operator's guide, under
+// "Keys and focus", tells the same): idle on a welcome row, the variant
+// list, Program and Test, and with Advanced open the serial number buttons
+// and Records; in a run, Next alone while it is enabled, every other control
+// out of the chain, so a stray Tab has nowhere to go. A click or a control's
+// Alt shortcut still works at any moment. Tab focus only: a click on one of
+// them does not leave the focus there.
+void TMainForm::SetTabChain(bool idle) {
+  const Qt::FocusPolicy policy = idle ? Qt::TabFocus : Qt::NoFocus;
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{SelConfig, ChangeButton, ChangeAllButton, RecordsButton}) {
+    if (!idle) ParkFocus(w);
+    w->setFocusPolicy(policy);
+  }
 }
 
 void TMainForm::SetRecordsOpener(std::function<void()> open) {
@@ -297,6 +320,7 @@ void TMainForm::ParkFocus(QWidget* leaving) {
   if (leaving->hasFocus()) setFocus(Qt::OtherFocusReason);
 }
 
+// Program and Test show exactly while no run is under way.
 void TMainForm::SetRunButtonsVisible(bool visible) {
   if (visible) {
     ParkFocus(NextButton);
@@ -307,6 +331,7 @@ void TMainForm::SetRunButtonsVisible(bool visible) {
   NewButton->setVisible(visible);
   RetestButton->setVisible(visible);
   NextButton->setVisible(!visible);
+  SetTabChain(visible);
 }
 
 void TMainForm::SetNextEnabled(bool enabled) {
@@ -384,10 +409,19 @@ MessageAnswer TMainForm::MessageBox(const std::string& text, const std::string& 
   if (serviceNotification) box.setWindowFlag(Qt::WindowStaysOnTopHint);
   box.setWindowTitle(ToQt(caption));
   box.setText(ToQt(text));
-  if (buttons == MessageButtons::YesNo) {
+  if (buttons != MessageButtons::Ok) {
     box.setIcon(QMessageBox::Question);
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    // Return takes the default; Escape always answers No.
+    box.setDefaultButton(buttons == MessageButtons::YesNo ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    // A Yes not to be given by a stray key takes no focus either: a click
+    // or its Alt shortcut. Set once the box shows, which sets its buttons'
+    // focus anew.
+    if (buttons == MessageButtons::YesNoDefaultNo) {
+      QAbstractButton* yes = box.button(QMessageBox::Yes);
+      QTimer::singleShot(0, yes, [yes] { yes->setFocusPolicy(Qt::NoFocus); });
+    }
     const bool yes = box.exec() == QMessageBox::Yes;
     if (serviceNotification) TakeBackFocus();
     return yes ? MessageAnswer::Yes : MessageAnswer::No;

@@ -109,6 +109,8 @@ class TMainForm : public QWidget, public StationView {
   void TakeBackFocus();
   // Moves the focus off a button about to be hidden or disabled.
   void ParkFocus(QWidget* leaving);
+  // Which controls Tab reaches: idle (no run under way) or in a run.
+  void SetTabChain(bool idle);
 
   Station* station_ = nullptr;
   std::unique_ptr<TickDriver> ticks_;  // the station's, while it has one

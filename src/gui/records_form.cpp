@@ -127,12 +127,22 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   resize(1280, 520);
 
   connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
+  // The line views take this window's "Include simulated runs" as they
+  // open, and follow it while it changes.
   connect(LineViewsButton, &QPushButton::clicked, this, [this] {
-    if (!lineViews_) lineViews_ = std::make_unique<TLineViewsForm>(recordsPath_, lineServer_);
+    const bool simulated = IncludeSimulated->isChecked();
+    if (!lineViews_) {
+      lineViews_ = std::make_unique<TLineViewsForm>(recordsPath_, lineServer_, simulated);
+    } else {
+      lineViews_->SetIncludeSimulated(simulated);
+    }
     lineViews_->show();
     lineViews_->raise();
   });
-  connect(IncludeSimulated, &QCheckBox::toggled, this, [this] { Refresh(); });
+  connect(IncludeSimulated, &QCheckBox::toggled, this, [this](bool simulated) {
+    Refresh();
+    if (lineViews_) lineViews_->SetIncludeSimulated(simulated);
+  });
   connect(Variant, &QComboBox::currentIndexChanged, this, [this] {
     ShowYield();
     ShowPareto();

@@ -1,9 +1,14 @@
 #include "gui/records_status_line.h"
 
+#include <QMetaObject>
 #include <QTimer>
 
 #include "gui/qt_text.h"
 #include "gui/widget_place.h"
+
+namespace {
+constexpr int kRecheckMs = 1000;
+}
 
 RecordsStatusLine::RecordsStatusLine(QWidget* mainForm, std::function<std::string()> status)
     : QLabel(mainForm), status_(std::move(status)) {
@@ -21,9 +26,11 @@ RecordsStatusLine::RecordsStatusLine(QWidget* mainForm, std::function<std::strin
   setFont(small);
   setStyleSheet("color: #a00000;");
   hide();
-  auto* timer = new QTimer(this);
-  connect(timer, &QTimer::timeout, this, &RecordsStatusLine::Update);
-  timer->start(1000);
+  recheck_ = new QTimer(this);
+  recheck_->setObjectName("RecordsRecheck");
+  recheck_->setInterval(kRecheckMs);
+  connect(recheck_, &QTimer::timeout, this, &RecordsStatusLine::Update);
+  Update();
 }
 
 void RecordsStatusLine::Update() {
@@ -31,4 +38,13 @@ void RecordsStatusLine::Update() {
   setText(text);
   setToolTip(text);
   setVisible(!text.isEmpty());
+  if (text.isEmpty()) {
+    recheck_->stop();
+  } else if (!recheck_->isActive()) {
+    recheck_->start();
+  }
+}
+
+void RecordsStatusLine::Changed() {
+  QMetaObject::invokeMethod(this, &RecordsStatusLine::Update, Qt::QueuedConnection);
 }

@@ -9,17 +9,26 @@
 #include <functional>
 #include <string>
 
+class QTimer;
+
 class RecordsStatusLine : public QLabel {
  public:
   // Where it lies on the main window's client area.
   static constexpr int kLeft = 640, kTop = 160, kWidth = 145, kHeight = 60;
 
-  // status: the line's text, empty when all is well; asked once a second.
+  // status: the line's text, empty when all is well. It is read at once,
+  // whenever Changed is called, and once a second while it is not empty
+  // (what waits is counted down as it goes); an idle station with nothing
+  // wrong is never woken for it.
   RecordsStatusLine(QWidget* mainForm, std::function<std::string()> status);
 
-  // Reads the status now (the timer does so once a second).
+  // Reads the status now.
   void Update();
+  // What the status is made of may have changed; callable from any thread
+  // (the read follows on the window's thread).
+  void Changed();
 
  private:
   std::function<std::string()> status_;
+  QTimer* recheck_ = nullptr;
 };

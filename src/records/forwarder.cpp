@@ -80,7 +80,8 @@ struct RecordForwarder::State {
   std::unique_ptr<SqliteDb> local;
   std::unique_ptr<PgDb> server;
   std::string lastProblem;
-  Status status;  // under mutex
+  Status status;                          // under mutex
+  std::function<void()> onStatusChanged;  // under mutex
   // Counts what waits, for the window; problem: plain words or empty.
   void UpdateStatus(const std::string& problem);
 };
@@ -99,6 +100,7 @@ RecordForwarder::RecordForwarder(Settings settings, LogFn log)
 
 RecordForwarder::~RecordForwarder() {
   std::unique_lock<std::mutex> lock(state_->mutex);
+  state_->onStatusChanged = nullptr;  // whoever listened may go with the forwarder
   state_->stop = true;
   if (state_->active) state_->active->Cancel();
   state_->wake.notify_all();
@@ -125,6 +127,11 @@ RecordForwarder::Status RecordForwarder::CurrentStatus() const {
   return state_->status;
 }
 
+void RecordForwarder::SetOnStatusChanged(std::function<void()> changed) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->onStatusChanged = std::move(changed);
+}
+
 void RecordForwarder::State::UpdateStatus(const std::string& problem) {
   int64_t waiting = -1, setAside = 0;
   if (local) {
@@ -132,11 +139,15 @@ void RecordForwarder::State::UpdateStatus(const std::string& problem) {
     if (!store.CountUnsent(settings.ProgramVersion, &waiting, &setAside)) waiting = -1;
   }
   std::lock_guard<std::mutex> lock(mutex);
+  const Status before = status;
   if (waiting >= 0) {
     status.Waiting = waiting;
     status.SetAside = setAside;
   }
   status.Problem = problem;
+  const bool changed = status.Waiting != before.Waiting || status.SetAside != before.SetAside ||
+                       status.Problem != before.Problem;
+  if (changed && onStatusChanged) onStatusChanged();
 }
 
 int RecordForwarder::Forwarded() const {

@@ -69,6 +69,10 @@ class RecordForwarder {
     std::string Problem;
   };
   Status CurrentStatus() const;
+  // Called on the forwarder's thread whenever CurrentStatus changes, so
+  // that the window need not ask on a clock; empty stops the calls. The
+  // call must not wait on anything (post an event).
+  void SetOnStatusChanged(std::function<void()> changed);
 
  private:
   struct State;  // shared with the thread, which may outlive the forwarder

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "diag/diag_log.h"
 #include "platform/clock.h"
@@ -194,6 +196,50 @@ int32_t SerNoFile::ReadLastSerNo() {
                    path_.c_str(), tail.firstField.c_str());
   Release();
   return -1;
+}
+
+namespace {
+// A line's fields as a record: two fields or more, the first a number.
+void NoteLine(const std::vector<std::string>& fields, int32_t number, SerialNumberUse* use) {
+  SerialFileRecord record;
+  if (fields.size() < 2 || !WholeNumber(fields[0], &record.Number)) return;
+  record.Date = fields[1];
+  if (fields.size() > 2) record.Text = fields[2];
+  if (record.Number == number && record.Text != kNewSequenceText) {
+    use->Given = record;
+    ++use->TimesGiven;
+  }
+  use->LastRecord = std::move(record);
+}
+}  // namespace
+
+bool SerNoFile::FindUse(int32_t number, SerialNumberUse* use) {
+  *use = SerialNumberUse();
+  use->LastNumber = LastNumber;
+  if (!Reader || !Reader->File) return false;
+  ReadCSV& r = *Reader;
+  FILE* f = r.File;
+  std::clearerr(f);
+  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+  r.AtEnd = 0;
+  r.Terminator = '\n';  // the file's start begins a line
+  std::vector<std::string> fields;
+  while (!r.AtEnd) {
+    r.NewLine = 0;
+    r.ReadField();
+    if (r.AtEnd && r.Terminator != -1) {
+      // Only the end was found, no field: after a comma, an empty last one.
+      if (r.Terminator == ',') fields.emplace_back();
+      break;
+    }
+    if (r.NewLine) {
+      NoteLine(fields, number, use);
+      fields.clear();
+    }
+    fields.push_back(r.Field);
+  }
+  NoteLine(fields, number, use);
+  return !std::ferror(f);
 }
 
 bool SerNoFile::AppendSerNo(int32_t number, const std::string& text) {

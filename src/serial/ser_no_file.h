@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "serial/serial_reuse.h"
 #include "station/read_csv.h"
 
 class Clock;
@@ -40,6 +41,13 @@ class SerNoFile {
   // lines read are not plain text (a control character, an unpaired quote):
   // the log then says why and at which byte.
   int32_t ReadLastSerNo();
+
+  // After ReadLastSerNo, with the file still held: reads it whole for what
+  // it holds about number (its board records, the marker lines being no
+  // board's, and the file's last record). The file stays held and an
+  // AppendSerNo may follow. False when the file is not held or cannot be
+  // read.
+  bool FindUse(int32_t number, SerialNumberUse* use);
 
   // Appends "number,dd/mm/yy,text" with CR LF, after a line end when the
   // file lacks one and after the heading line when the file is empty, in

@@ -20,7 +20,9 @@ constexpr Rgb SkyBlue{166, 202, 240};
 constexpr Rgb White{255, 255, 255};
 }  // namespace colors
 
-enum class MessageButtons { Ok, YesNo };
+// YesNoDefaultNo: a question whose Yes is not to be given by a stray key:
+// Return (and Escape) answer No.
+enum class MessageButtons { Ok, YesNo, YesNoDefaultNo };
 enum class MessageAnswer { Ok, Yes, No };
 // Focus targets among the main window's buttons.
 enum class MainButton { NewButton, RetestButton, NextButton };

@@ -4,7 +4,6 @@
 // frame, the station window never covers the log window's caption, and
 // the simulated board's panel never takes the operator's keys while its
 // controls still work by mouse.
-#include <QProcess>
 #include <QScreen>
 #include <QtTest>
 
@@ -14,7 +13,7 @@
 #ifdef STATION_RECORDS_WINDOW
 #include "gui/records_form.h"
 #endif
-#include "x_window_manager.h"
+#include "openbox_desktop.h"
 
 namespace {
 
@@ -39,26 +38,13 @@ QString Describe(QWidget* w) {
       .arg(f.height());
 }
 
-// Real input through the X server, as the operator's keyboard and mouse.
-bool Xdotool(const QStringList& arguments) { return QProcess::execute(XDOTOOL, arguments) == 0; }
-
 }  // namespace
 
 class WindowManagerTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    wm_.start(OPENBOX, {"--sm-disable"});
-    QVERIFY2(wm_.waitForStarted(), "openbox did not start");
-    QTRY_VERIFY_WITH_TIMEOUT(XWindowManagerRunning(), kSettleMs);
-  }
-
-  void cleanupTestCase() {
-    wm_.terminate();
-    if (!wm_.waitForFinished(5000)) wm_.kill();
-    wm_.waitForFinished();
-  }
+  void initTestCase() { QVERIFY2(desktop_.Start(), "openbox did not start"); }
 
   // Space and Tab-Space reach the station, never the panel's "Blank the
   // serial number" or switches; a click on the panel still works.
@@ -110,6 +96,25 @@ class WindowManagerTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &b.Main(), kSettleMs);
   }
 
+  // The station window moved low on the screen, Advanced open: the panel
+  // follows it and stays on the screen, covering none of it (its variant
+  // list and Advanced above all).
+  void panelKeepsClearOfALowStationWindow() {
+    WindowBench b;
+    QVERIFY(!b.failure);
+    b.Click("EngineerButton");
+    BoardSimPanel* panel = b.panel.get();
+    QTRY_VERIFY_WITH_TIMEOUT(Framed(&b.Main()) && Framed(panel), kSettleMs);
+    for (const QPoint at : {QPoint(240, 600), QPoint(0, 620), QPoint(470, 630)}) {
+      b.Main().SetWindowPosition(at.x(), at.y());
+      QTRY_COMPARE_WITH_TIMEOUT(b.Main().frameGeometry().topLeft(), at, kSettleMs);
+      QTRY_VERIFY2_WITH_TIMEOUT(!panel->frameGeometry().intersects(b.Main().frameGeometry()) &&
+                                    Area(panel).contains(panel->frameGeometry()),
+                                qPrintable(Describe(panel) + " / " + Describe(&b.Main())),
+                                kSettleMs);
+    }
+  }
+
   // With Advanced open and the log window shown: each window wholly on the
   // screen, frame included, and the log window's caption uncovered.
   void windowsLieOnTheScreenWithTheirFrames() {
@@ -137,7 +142,7 @@ class WindowManagerTest : public QObject {
   }
 
  private:
-  QProcess wm_;
+  OpenboxDesktop desktop_;
 };
 
 QTEST_MAIN(WindowManagerTest)

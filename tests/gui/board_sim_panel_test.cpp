@@ -276,14 +276,21 @@ class BoardSimPanelTest : public QObject {
         {QRect(480, 0, 792, 340), QPoint(480 + 792 + 8, 0)},         // room on the right
         {QRect(700, 0, 792, 340), QPoint(700 - 8 - 250, 0)},         // only on the left
         {QRect(100, 0, 1400, 300), QPoint(100, 300 - 4 + 159 + 8)},  // below the Passed notice
-        {QRect(100, 0, 1400, 600), QPoint(1600 - 250, 0)},           // nowhere free
+        // Low on the screen: beside it still, raised to the screen's foot,
+        // never over its variant list and Advanced.
+        {QRect(480, 560, 792, 340), QPoint(480 + 792 + 8, 900 - 400)},
+        {QRect(700, 560, 792, 340), QPoint(700 - 8 - 250, 900 - 400)},
+        {QRect(100, 500, 1400, 300), QPoint(100, 500 - 8 - 400)},  // above it
+        // Nowhere free: on the screen, covering the least of the window
+        // (its foot, below the run buttons, rather than its right side).
+        {QRect(100, 0, 1400, 600), QPoint(100, 900 - 400)},
     };
     for (const Case& c : cases) {
       const QPoint at = BesidePlace(c.station, panel, screen);
       QCOMPARE(at, c.expected);
       QVERIFY(screen.contains(QRect(at, panel)));
     }
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 6; ++i) {
       QVERIFY(
           !QRect(BesidePlace(cases[i].station, panel, screen), panel).intersects(cases[i].station));
     }

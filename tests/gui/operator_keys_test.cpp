@@ -138,26 +138,95 @@ class OperatorKeysTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), g.Find<QWidget>("NextButton"));
   }
 
-  // Out of sight in the compact window, the serial number buttons are out
-  // of the tab chain; Next is out of it while covered.
+  // The tab chain by the station's moment. Idle: the variant list, Program
+  // and Test, and with Advanced open the serial number buttons; never
+  // Failed or Advanced. Out of sight in the compact window, the serial
+  // number buttons are out of it; Next is out of it while covered.
   void tabVisitsOnlyWhatIsVisible() {
     GuiStation g;
     ShowActive(g);
-    QSet<QString> reached;
-    for (int i = 0; i < 12; ++i) {
-      Press(g.Main(), {{Qt::Key_Tab}});
-      if (QWidget* w = QApplication::focusWidget()) reached.insert(w->objectName());
-    }
-    QCOMPARE(reached, (QSet<QString>{"SelConfig", "NewButton", "RetestButton", "FailButton",
-                                     "EngineerButton"}));
+    auto reachedByTab = [&g] {
+      QSet<QString> reached;
+      for (int i = 0; i < 12; ++i) {
+        Press(g.Main(), {{Qt::Key_Tab}});
+        if (QWidget* w = QApplication::focusWidget()) reached.insert(w->objectName());
+      }
+      return reached;
+    };
+    QCOMPARE(reachedByTab(), (QSet<QString>{"SelConfig", "NewButton", "RetestButton"}));
     QTest::mouseClick(g.Find<QPushButton>("EngineerButton"), Qt::LeftButton);
-    reached.clear();
-    for (int i = 0; i < 12; ++i) {
+    QCOMPARE(reachedByTab(), (QSet<QString>{"SelConfig", "NewButton", "RetestButton",
+                                            "ChangeButton", "ChangeAllButton"}));
+  }
+
+  // In a run Tab reaches Next alone, and nothing while Next waits
+  // disabled, even with Advanced open: Failed, Advanced, the serial number
+  // buttons and the variant list stay out of reach of stray keys.
+  void inARunTabReachesOnlyNext() {
+    GuiStation g;
+    SimFlashTool tool(g.desktop, g.ini, g.S().FlashTool);
+    tool.Install();
+    tool.script.programTicks = 20;
+    ShowActive(g);
+    Choose(g, "DN-2010");
+    QTest::mouseClick(g.Find<QPushButton>("EngineerButton"), Qt::LeftButton);
+    QTest::mouseClick(g.Find<QPushButton>("NewButton"), Qt::LeftButton);
+    ModalCounter modals;
+    QSet<QString> reached;
+    for (int ticks = 0; g.S().CurrentStage != &NewBoardSequence[3] && ticks < 100; ++ticks) {
       Press(g.Main(), {{Qt::Key_Tab}});
       if (QWidget* w = QApplication::focusWidget()) reached.insert(w->objectName());
+      tool.Tick();
+      g.Tick();
     }
-    QVERIFY(reached.contains("ChangeButton"));
-    QVERIFY(reached.contains("ChangeAllButton"));
+    QCOMPARE(g.S().CurrentStage, &NewBoardSequence[3]);
+    for (int i = 0; i < 6; ++i) {
+      Press(g.Main(), {{Qt::Key_Tab}, {Qt::Key_Backtab}});
+      if (QWidget* w = QApplication::focusWidget()) reached.insert(w->objectName());
+    }
+    reached.remove("MainForm");  // the window itself, where keys do nothing
+    QCOMPARE(reached, QSet<QString>{"NextButton"});
+    QCOMPARE(modals.opened, 0);
+  }
+
+  // Keyboard alone: the variant by Tab and the arrow keys, Program by Space,
+  // Next by Space on the rows that wait for it, Failed by Alt+F.
+  void keyboardAloneRunsAndFailsABoard() {
+    GuiStation g;
+    SimFlashTool tool(g.desktop, g.ini, g.S().FlashTool);
+    tool.Install();
+    ShowActive(g);
+    while (QApplication::focusWidget() != g.Find<QWidget>("SelConfig")) {
+      Press(g.Main(), {{Qt::Key_Tab}});
+    }
+    Press(g.Main(), {{Qt::Key_Down}});
+    QVERIFY(g.S().SelectedConfig != 0);
+    while (QApplication::focusWidget() != g.Find<QWidget>("NewButton")) {
+      Press(g.Main(), {{Qt::Key_Tab}});
+    }
+    Press(g.Main(), {{Qt::Key_Space}});
+    QVERIFY(!g.Find<QPushButton>("NewButton")->isVisible());
+    for (int ticks = 0; g.S().CurrentStage != &NewBoardSequence[3] && ticks < 100; ++ticks) {
+      tool.Tick();
+      g.Tick();
+    }
+    QCOMPARE(QApplication::focusWidget(), g.Find<QWidget>("NextButton"));
+    Press(g.Main(), {{Qt::Key_Space}});
+    g.Tick();
+    QCOMPARE(g.S().CurrentStage, &NewBoardSequence[4]);
+
+    // Alt+F: the Failed window, closed by the operator's Return.
+    bool failedShown = false;
+    WhenModal([&failedShown](QWidget* modal) {
+      failedShown = modal->objectName() == "RejectForm";
+      QTest::keyClick(modal, Qt::Key_Return);
+    });
+    Press(g.Main(), {{Qt::Key_F, Qt::AltModifier}});
+    QTRY_VERIFY(failedShown);
+    g.Tick();
+    QVERIFY(g.Find<QPushButton>("NewButton")->isVisible());
+    // Alt+F left no focus on Failed for a Space to press again.
+    QVERIFY(QApplication::focusWidget() != g.Find<QWidget>("FailButton"));
   }
 };
 

@@ -5,11 +5,13 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QLabel>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <cmath>
 
+#include "gui/line_views_form.h"
 #include "gui/passed_form.h"
 #include "gui/records_form.h"
 #include "records/record_store.h"
@@ -129,6 +131,33 @@ class RecordsWindowTest : public QObject {
              QString("No hopper\n1 failure, 100.0% of all failures"));
     emit pareto->hovered(false, 0);
     QVERIFY(form->findChild<QChartView*>("ParetoChart")->toolTip().isEmpty());
+  }
+
+  // "Line views…" opens with the Records window's "Include simulated
+  // runs" and follows it while both are open.
+  void lineViewsTakeTheSimulatedRunsTick() {
+    TempDir dir;
+    TRecordsForm form(dir.File("records.sqlite3"));
+    form.show();
+    auto* tick = form.findChild<QCheckBox*>("IncludeSimulated");
+    QVERIFY(tick);
+    tick->setChecked(true);
+    QTest::mouseClick(form.findChild<QPushButton*>("LineViewsButton"), Qt::LeftButton);
+    TLineViewsForm* views = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (auto* v = qobject_cast<TLineViewsForm*>(w)) views = v;
+    }
+    QVERIFY(views && views->isVisible());
+    auto* viewsTick = views->findChild<QCheckBox*>("IncludeSimulated");
+    QVERIFY(viewsTick->isChecked());
+    tick->setChecked(false);
+    QVERIFY(!viewsTick->isChecked());
+    views->close();
+    tick->setChecked(true);
+    QTest::mouseClick(form.findChild<QPushButton*>("LineViewsButton"), Qt::LeftButton);
+    QVERIFY(views->isVisible());
+    QVERIFY(viewsTick->isChecked());
+    QTRY_VERIFY(views->Ready());
   }
 
   // Long reasons that begin alike stay apart: the whole reason, on one

@@ -42,6 +42,65 @@ class SerialDialogsTest : public QObject {
     QVERIFY(!answer.radioJust);
   }
 
+  // The question before a number is given again: Return and Escape answer
+  // No; only Yes itself gives it. The plain Yes/No questions keep Yes as
+  // their default.
+  void givenBeforeQuestionAnswersNoToReturn_data() {
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("pressYes");
+    QTest::addColumn<bool>("yes");
+    const int defaultNo = static_cast<int>(MessageButtons::YesNoDefaultNo);
+    const int plain = static_cast<int>(MessageButtons::YesNo);
+    QTest::newRow("Return") << defaultNo << int(Qt::Key_Return) << false << false;
+    QTest::newRow("Space") << defaultNo << int(Qt::Key_Space) << false << false;
+    QTest::newRow("Escape") << defaultNo << int(Qt::Key_Escape) << false << false;
+    QTest::newRow("Tab Space") << defaultNo << int(Qt::Key_Tab) << false << false;
+    QTest::newRow("Yes clicked") << defaultNo << 0 << true << true;
+    QTest::newRow("plain question, Return") << plain << int(Qt::Key_Return) << false << true;
+  }
+
+  void givenBeforeQuestionAnswersNoToReturn() {
+    QFETCH(int, buttons);
+    QFETCH(int, key);
+    QFETCH(bool, pressYes);
+    QFETCH(bool, yes);
+    GuiStation g;
+    g.Main().SetMessageBoxHook({});
+    g.Main().show();
+    QString caption;
+    bool leftOpen = false;
+    WhenModal([&](QWidget* modal) {
+      caption = modal->windowTitle();
+      modal->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(modal));
+      auto keyTo = [modal](Qt::Key k) {
+        QWidget* focus = modal->focusWidget();
+        QTest::keyClick(focus ? focus : modal, k);
+      };
+      if (pressYes) {
+        for (auto* b : modal->findChildren<QPushButton*>()) {
+          if (b->text().remove('&') == "Yes") QTest::mouseClick(b, Qt::LeftButton);
+        }
+      } else {
+        keyTo(static_cast<Qt::Key>(key));
+        // After a Tab, a Space for whatever has the focus now.
+        if (key == Qt::Key_Tab && modal->isVisible()) keyTo(Qt::Key_Space);
+      }
+      // A key that did nothing leaves the box to the test to close.
+      if (modal->isVisible()) {
+        leftOpen = true;
+        modal->close();
+      }
+    });
+    const MessageAnswer answer =
+        g.Main().MessageBox("Serial number 000013 has already been given", "Serial Number Used",
+                            static_cast<MessageButtons>(buttons), false);
+    QCOMPARE(caption, QString("Serial Number Used"));
+    QVERIFY(!leftOpen);
+    QCOMPARE(answer, yes ? MessageAnswer::Yes : MessageAnswer::No);
+  }
+
   void changeOnceDialogStartsFreshEachTime() {
     GuiStation g;
     g.Main().show();

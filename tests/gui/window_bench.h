@@ -86,7 +86,10 @@ class FailedWindowCloser : public QObject {
 class WindowBench {
  public:
   // positional: the station's parameters; a second one shows the log window.
-  explicit WindowBench(std::vector<std::string> positional = {"data"}) {
+  // adjust: changes to the program's backends before the station starts
+  // on them (a test's own desktop for the flash tool, say).
+  explicit WindowBench(std::vector<std::string> positional = {"data"},
+                       const std::function<void(Backends&)>& adjust = {}) {
     std::filesystem::copy(DemoDirectory(), dir.File("data"));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(dir.File("config")));
 #ifdef _WIN32
@@ -97,6 +100,7 @@ class WindowBench {
 #endif
     backends = MakeBackends(BoardChoice::Sim);
     backends->clock = std::make_unique<SimClock>();
+    if (adjust) adjust(*backends);
     windows = std::make_unique<StationWindows>(backends->View());
     failure = windows->Create({dir.File("station"), std::move(positional)});
     if (failure) return;

@@ -82,10 +82,17 @@ bool SaveQueue::SaveWaiting() {
   return waiting_.empty();
 }
 
+// Nothing waiting, nothing to wake for: the thread sleeps until a record
+// comes or the station closes. Only records the file refused are tried
+// again on a clock.
 void SaveQueue::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stop_) {
-    wake_.wait_for(lock, std::chrono::milliseconds(retryMs_));
+    if (waiting_.empty()) {
+      wake_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+    } else {
+      wake_.wait_for(lock, std::chrono::milliseconds(retryMs_), [this] { return stop_; });
+    }
     if (stop_ || waiting_.empty()) continue;
     lock.unlock();
     SaveWaiting();

@@ -1,7 +1,9 @@
 // Records the station's file would not take (another program holding its
 // lock, a full disk, a file size limit): kept in memory and saved again
 // on a thread of its own until the file takes them, so the window never
-// waits on the file and no record is dropped while the station runs.
+// waits on the file and no record is dropped while the station runs. A
+// record is tried at once as it comes, then every retryMs while any waits;
+// with none waiting the thread sleeps.
 #pragma once
 
 #include <condition_variable>
