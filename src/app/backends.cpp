@@ -8,6 +8,7 @@
 #include "flashtool/flash_tool_paths.h"
 #include "platform/absent/absent_hardware.h"
 #include "platform/ini_file_access.h"
+#include "platform/utf8.h"
 #include "sim/simulated_bench.h"
 
 #ifdef _WIN32
@@ -114,7 +115,7 @@ FlashToolPaths FlashToolPathsFor(BoardChoice board, const std::string& programDi
 #endif
   }
   std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(paths.IniPath).parent_path(), ignored);
+  std::filesystem::create_directories(PathFromUtf8(paths.IniPath).parent_path(), ignored);
   return paths;
 }
 

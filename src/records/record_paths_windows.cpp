@@ -7,12 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-std::string Utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-}  // namespace
+#include "platform/utf8.h"
 
 std::string WindowsRecordsPath() {
   // The wide environment: the narrow one holds ANSI code page bytes.
@@ -22,13 +17,13 @@ std::string WindowsRecordsPath() {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return {};
-  return Utf8(folder / L"records.sqlite3");
+  return Utf8FromPath(folder / L"records.sqlite3");
 }
 
 std::string WindowsComputerName() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
   if (!GetComputerNameW(name, &size)) return {};
-  return Utf8(std::filesystem::path(std::wstring(name, size)));
+  return Utf8FromWide(std::wstring_view(name, size));
 }
 #endif

@@ -3,6 +3,7 @@
 #include "link/usb_surla.h"
 #include "script_bench.h"
 #ifdef STATION_RUN_RECORDS
+#include "records/recorder/run_context.h"
 #include "records/recorder/station_records.h"
 #endif
 #include "script_view.h"
@@ -57,6 +58,9 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
       s, bench_.TempRoot() + "/records.sqlite3",
       [this, midnight] { return midnight + bench_.Clock.NowMs; }, &recordsError);
   if (!records_) transcript_.Add("records", "not kept: " + recordsError);
+  // Recorded as the station records them, the board being simulated.
+  if (records_)
+    records_->Recorder().SetContext(StationRunContext(s.ConfigFilePath, board_backend::kSimulated));
 #endif
 
   // Both the records and the script follow the runs.
