@@ -116,7 +116,8 @@ TEST(Utf8Test, FilesNamedInUtf8AreTheSystemsFilesOfThatName) {
   bool found = false;
   for (const auto& entry : std::filesystem::directory_iterator(PathFromUtf8(folder), ec)) {
     EXPECT_EQ(entry.path().filename().u16string(), u"Zoë 张.csv");
-    EXPECT_EQ(Utf8FromPath(entry.path()), Utf8FromPath(PathFromUtf8(name)));
+    EXPECT_EQ(Utf8FromPath(entry.path().filename()), "Zo\xC3\xAB \xE5\xBC\xA0.csv");
+    EXPECT_TRUE(std::filesystem::equivalent(entry.path(), PathFromUtf8(name), ec));
     found = true;
   }
   EXPECT_TRUE(found);
