@@ -151,7 +151,7 @@ class RecordsWindowTest : public QObject {
     const std::string path = folder + "/Zo\xC3\xAB.sqlite3";
     std::string error;
     {
-      auto db = SqliteDb::Open(path, SqliteDb::Mode::ReadWrite, &error);
+      auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
       QVERIFY2(db && MigrateRecords(*db, &error), error.c_str());
     }
     TRecordsForm form(path);
