@@ -26,6 +26,7 @@ if [ "${1:-}" = "--tests" ]; then
     postgresql-15 openssl ccache
     qemu-system-x86 busybox-static cpio kmod
     openbox xdotool x11-apps netpbm
+    python3
   )
 fi
 

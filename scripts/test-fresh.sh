@@ -3,9 +3,9 @@
 # current commit is cloned into a temporary folder with a copy of
 # ../shared beside it (read-only, as CI lays it) and scripts/test.sh runs
 # there with
-#   - a new, empty home folder, and no XDG_* folder, CCACHE_*, WINEPREFIX
-#     or STATION_* setting of the caller's (a clean environment: PATH,
-#     HOME, CI=true and CCACHE_DISABLE=1 only);
+#   - a new, empty home folder, and no XDG_*, CCACHE_*, WINE*, STATION_*,
+#     display or session bus setting of the caller's; CI=true and
+#     CCACHE_DISABLE=1;
 #   - no standard input.
 # Only what the machine has installed carries over: what the command needs
 # from anywhere else, it must fetch or make itself. Uncommitted changes are
@@ -44,9 +44,16 @@ start=$SECONDS
 status=0
 (
   cd "$scratch/main"
-  env -i PATH="/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin" \
-    HOME="$scratch/home" CI=true CCACHE_DISABLE=1 \
-    bash scripts/test.sh </dev/null
+  # The caller's own folders, caches and settings go; the rest of the
+  # machine's environment stays, as it does for CI.
+  drop=()
+  for name in $(compgen -e); do
+    case "$name" in
+      XDG_* | CCACHE_* | WINE* | STATION_* | DBUS_SESSION_BUS_ADDRESS | DISPLAY | WAYLAND_DISPLAY | \
+        OLDPWD | TMPDIR) drop+=(-u "$name") ;;
+    esac
+  done
+  env "${drop[@]}" HOME="$scratch/home" CI=true CCACHE_DISABLE=1 bash scripts/test.sh </dev/null
 ) >"$log" 2>&1 || status=$?
 wall=$((SECONDS - start))
 

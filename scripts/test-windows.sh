@@ -67,6 +67,13 @@ if [ "${1:-}" = "--runs" ]; then
     summary+=("Windows and Linux stations on one line server: FAILED")
     failed=1
   fi
+  # In a prefix of its own: the user's name is set when a prefix is made.
+  if bash scripts/test-windows-unicode.sh; then
+    summary+=("a folder with ü and 张, a user with ë, ó and 张: board passed, names read back, passed")
+  else
+    summary+=("a folder with ü and 张, a user with ë, ó and 张: FAILED")
+    failed=1
+  fi
   wineserver -k 2>/dev/null || true
   echo "=== Windows runs under Wine"
   printf '  %s\n' "${summary[@]}"

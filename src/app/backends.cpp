@@ -8,6 +8,7 @@
 #include "flashtool/flash_tool_paths.h"
 #include "platform/absent/absent_hardware.h"
 #include "platform/ini_file_access.h"
+#include "platform/utf8.h"
 #include "sim/simulated_bench.h"
 
 #ifdef _WIN32
@@ -109,9 +110,9 @@ FlashToolPaths FlashToolPathsFor(BoardChoice board, const std::string& programDi
 #ifdef _WIN32
   // The default settings file's folder is the station's to make (the user's
   // own); an INI file's or a named settings file's is not.
-  if (!std::getenv("STATION_FLASH_SETTINGS")) {
-    std::filesystem::create_directories(
-        std::filesystem::path(paths.DefaultSettingsPath).parent_path(), ignored);
+  if (EnvironmentUtf8("STATION_FLASH_SETTINGS").empty()) {
+    std::filesystem::create_directories(PathFromUtf8(paths.DefaultSettingsPath).parent_path(),
+                                        ignored);
   }
 #endif
   if (board != BoardChoice::Sim) return paths;
@@ -124,7 +125,7 @@ FlashToolPaths FlashToolPathsFor(BoardChoice board, const std::string& programDi
     paths.ProgramPath = programDir + "/flashsimple-sim";
 #endif
   }
-  std::filesystem::create_directories(std::filesystem::path(paths.IniPath).parent_path(), ignored);
+  std::filesystem::create_directories(PathFromUtf8(paths.IniPath).parent_path(), ignored);
   return paths;
 }
 

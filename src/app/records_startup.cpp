@@ -10,23 +10,6 @@
 #include "records/recorder/station_records.h"
 #include "station/station.h"
 
-namespace {
-// The account logged in at the station, as the system's environment names
-// it; an operator's badge is not asked for.
-std::string OsAccount() {
-#ifdef _WIN32
-  const char* const names[] = {"USERNAME"};
-#else
-  const char* const names[] = {"USER", "LOGNAME"};
-#endif
-  for (const char* name : names) {
-    const char* value = std::getenv(name);
-    if (value && *value) return value;
-  }
-  return {};
-}
-}  // namespace
-
 RecordsStartup::RecordsStartup() = default;
 RecordsStartup::~RecordsStartup() {
   Close([](const std::string&) {});
@@ -99,11 +82,9 @@ std::unique_ptr<RecordsStartup> StartRecords(Station& station, const CommandLine
     log(std::to_string(records->Local->TakenIn()) +
         " board run records kept at the last close are taken into the record file");
   }
-  RunContext context;
-  context.OperatorAccount = OsAccount();
-  context.BoardBackend =
-      line.Board == BoardChoice::Sim ? board_backend::kSimulated : board_backend::kHardware;
-  AddConfigFile(station.ConfigFilePath, &context);
+  RunContext context = StationRunContext(station.ConfigFilePath, line.Board == BoardChoice::Sim
+                                                                     ? board_backend::kSimulated
+                                                                     : board_backend::kHardware);
   records->Local->Recorder().SetContext(std::move(context));
   records->Local->Recorder().OnError = [log](const std::string& e) {
     log("a board run's record is not in the file yet (kept, saved again every second): " + e);

@@ -1,7 +1,9 @@
 #include "flashtool/flash_tool_paths.h"
 
-#include <cstdlib>
+#include <map>
 #include <string>
+
+#include "platform/utf8.h"
 
 namespace {
 // A set, non-empty variable.
@@ -53,5 +55,9 @@ FlashToolPaths FlashToolPathsFrom(const EnvLookup& env) {
 }
 
 FlashToolPaths FlashToolPathsFromEnvironment() {
-  return FlashToolPathsFrom([](const char* name) -> const char* { return std::getenv(name); });
+  // The values outlive the lookup's pointers to them.
+  std::map<std::string, std::string> values;
+  return FlashToolPathsFrom([&values](const char* name) -> const char* {
+    return values.insert_or_assign(name, EnvironmentUtf8(name)).first->second.c_str();
+  });
 }

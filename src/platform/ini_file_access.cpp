@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace {
 
 // One line of the file: [begin, end) its text, [end, next) its line break.
@@ -191,7 +193,7 @@ std::optional<std::string> IniSetValue(const std::string& content, const std::st
 namespace {
 // The whole file; nullopt when it is not there or cannot be read.
 std::optional<std::string> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream data;
   data << in.rdbuf();
@@ -202,7 +204,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
 // Whether nothing is at path, as far as can be told.
 bool Absent(const std::string& path) {
   std::error_code ec;
-  std::filesystem::file_status st = std::filesystem::status(path, ec);
+  std::filesystem::file_status st = std::filesystem::status(PathFromUtf8(path), ec);
   return st.type() == std::filesystem::file_type::not_found;
 }
 }  // namespace
@@ -224,7 +226,7 @@ bool IniFileAccess::WriteString(const std::string& path, const std::string& sect
   std::optional<std::string> changed = IniSetValue(*content, section, key, value);
   if (!changed) return false;
   if (*changed == *content) return true;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   out.write(changed->data(), static_cast<std::streamsize>(changed->size()));
   out.close();

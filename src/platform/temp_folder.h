@@ -7,6 +7,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/utf8.h"
+
 #ifdef _WIN32
 #include <random>
 #else
@@ -29,12 +31,12 @@ inline std::string MakeTempFolder(const std::string& prefix) {
     std::string name = prefix;
     for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
     const std::filesystem::path path = base / name;
-    if (std::filesystem::create_directory(path, ec)) return path.string();
+    if (std::filesystem::create_directory(path, ec)) return Utf8FromPath(path);
     if (ec) return "";
   }
   return "";
 #else
-  std::string pattern = (base / (prefix + "XXXXXX")).string();
+  std::string pattern = Utf8FromPath(base / (prefix + "XXXXXX"));
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();

@@ -1,8 +1,9 @@
 #include "records/record_paths.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/utf8.h"
 
 #ifdef _WIN32
 #include "records/record_paths_windows.h"
@@ -11,10 +12,7 @@
 #endif
 
 namespace {
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
+std::string Env(const char* name) { return EnvironmentUtf8(name); }
 }  // namespace
 
 std::string DefaultRecordsPath() {

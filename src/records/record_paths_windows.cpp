@@ -7,12 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace {
-std::string Utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-}  // namespace
+#include "platform/utf8.h"
 
 namespace {
 std::filesystem::path StationFolder() {
@@ -29,19 +24,19 @@ std::filesystem::path StationFolder() {
 
 std::string WindowsRecordsPath() {
   const std::filesystem::path folder = StationFolder();
-  return folder.empty() ? std::string() : Utf8(folder / L"records.sqlite3");
+  return folder.empty() ? std::string() : Utf8FromPath(folder / L"records.sqlite3");
 }
 
 std::string WindowsStationFolder() {
   const wchar_t* base = _wgetenv(L"LOCALAPPDATA");
   if (!base || !*base) return {};
-  return Utf8(std::filesystem::path(base) / L"Dornick Station");
+  return Utf8FromPath(std::filesystem::path(base) / L"Dornick Station");
 }
 
 std::string WindowsComputerName() {
   wchar_t name[MAX_COMPUTERNAME_LENGTH + 1] = {};
   DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
   if (!GetComputerNameW(name, &size)) return {};
-  return Utf8(std::filesystem::path(std::wstring(name, size)));
+  return Utf8FromWide(std::wstring_view(name, size));
 }
 #endif

@@ -1,9 +1,11 @@
 #include "sequence/startup.h"
 
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/registry.h"
 #include "platform/shared_memory.h"
+#include "platform/utf8.h"
 #include "sequence/engine.h"
 #include "station/data_paths.h"
 #include "station/product_config_loader.h"
@@ -55,8 +57,8 @@ std::optional<StartupFailure> CreateSharedSegment(Station& s) {
 }
 
 bool FileStatusReadable(const std::string& path) {
-  struct stat status;
-  return stat(path.c_str(), &status) == 0;
+  std::error_code ec;
+  return std::filesystem::exists(PathFromUtf8(path), ec);
 }
 
 StartupFailure NotFound(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "station/data_paths.h"
 #include "station/read_csv.h"
 #include "station/station.h"
@@ -61,7 +62,7 @@ void SelConfigSelect(Station& s, int index) {
   s.HasSelectedChipSerial = true;
   if (row.IsLite) return;
   // Only whether the image opens is checked; the flash tool reads it.
-  FILE* image = std::fopen(row.FirmwarePath.c_str(), "rb");
+  FILE* image = OpenFileUtf8(row.FirmwarePath, "rb");
   if (!image) {
     s.view.MessageBox("Cannot open firmware file " + row.FirmwarePath, "Firmware Error",
                       MessageButtons::Ok);

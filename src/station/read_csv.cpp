@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include "platform/utf8.h"
+
 namespace {
 // Blanks and control characters: what a field's ends lose and what
 // separates lines. Bytes from 0x80 up are ordinary characters.
@@ -19,7 +21,7 @@ std::string Trimmed(const std::string& text) {
 }  // namespace
 
 ReadCSV::ReadCSV(const char* fileName) {
-  File = std::fopen(fileName, "rb");
+  File = OpenFileUtf8(fileName, "rb");
   AtEnd = File == nullptr;
 }
 

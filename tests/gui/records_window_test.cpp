@@ -10,13 +10,19 @@
 #include <QTableWidget>
 #include <QValueAxis>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "gui/line_views_form.h"
 #include "gui/passed_form.h"
+#include "gui/qt_text.h"
 #include "gui/records_form.h"
+#include "platform/utf8.h"
+#include "records/record_schema.h"
 #include "records/record_store.h"
 #include "records/recorder/station_records.h"
 #include "records/sqlite_db.h"
+#include "support/temp_dir.h"
 #include "window_bench.h"
 
 namespace {
@@ -162,6 +168,29 @@ class RecordsWindowTest : public QObject {
 
   // Long reasons that begin alike stay apart: the whole reason, on one
   // line, with its count and share.
+  // A records file in a folder named outside the system's code page (ü,
+  // 张): the window opens it and names it in its own characters.
+  void statusNamesAFolderOutsideTheCodePage() {
+    TempDir dir;
+    const std::string folder = dir.File(
+        "Pr\xC3\xBC"
+        "fplatz \xE5\xBC\xA0");
+    std::error_code ec;
+    QVERIFY(std::filesystem::create_directory(PathFromUtf8(folder), ec));
+    const std::string path = folder + "/Zo\xC3\xAB.sqlite3";
+    std::string error;
+    {
+      auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+      QVERIFY2(db && MigrateRecords(*db, &error), error.c_str());
+    }
+    TRecordsForm form(path);
+    const QString shown = form.findChild<QLabel*>("Status")->text();
+    QCOMPARE(shown, "0 board runs in " + QString::fromUtf8(path.c_str()));
+    QVERIFY(shown.contains(QStringView(u"Prüfplatz 张/Zoë.sqlite3")));
+    // And back to the core's bytes, as a name read from a window is.
+    QCOMPARE(FromQt(shown), "0 board runs in " + path);
+  }
+
   void paretoTipTellsReasonCountAndShare_data() {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<qint64>("count");

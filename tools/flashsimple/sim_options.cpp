@@ -3,11 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/utf8.h"
+
 namespace {
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
+std::string Env(const char* name) { return EnvironmentUtf8(name); }
 int EnvInt(const char* name, int fallback) {
   std::string v = Env(name);
   if (v.empty()) return fallback;
@@ -30,6 +29,6 @@ SimOptions SimOptions::FromEnvironment() {
 void SimLog(const SimOptions& options, const std::string& line) {
   if (options.logPath.empty()) return;
   // Binary: the same "\n" line ends from the Windows tool as from the Linux one.
-  std::ofstream log(options.logPath, std::ios::app | std::ios::binary);
+  std::ofstream log(PathFromUtf8(options.logPath), std::ios::app | std::ios::binary);
   log << line << '\n';
 }

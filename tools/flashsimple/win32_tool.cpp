@@ -10,6 +10,7 @@
 #include "flashtool/flash_tool_paths.h"
 #include "flashtool/flash_tool_texts.h"
 #include "platform/ini_file_access.h"
+#include "platform/utf8.h"
 #include "sim_options.h"
 
 namespace {
@@ -83,7 +84,8 @@ void Program() {
                                               tool.paths.DefaultSettingsPath);
   tool.image = ini.ReadString(settings, kSettingsSection, kImageKey, "");
   std::error_code ec;
-  tool.imageMissing = tool.image.empty() || !std::filesystem::is_regular_file(tool.image, ec);
+  tool.imageMissing =
+      tool.image.empty() || !std::filesystem::is_regular_file(PathFromUtf8(tool.image), ec);
   SimLog(tool.options, "settings " + settings);
   SimLog(tool.options, "image " + tool.image + (tool.imageMissing ? " missing" : ""));
   tool.stage = 0;

@@ -15,12 +15,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 #include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "line_commands.h"
+#include "platform/utf8.h"
 #include "records/pg_db.h"
 #include "records/record_paths.h"
 #include "records/record_queries.h"
@@ -117,29 +122,36 @@ int RetryCommand(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Every byte as written, on every system: a text-mode stdout would put a
+  // CR before each LF, so a CSV line's CR LF would leave as CR CR LF.
+  std::fflush(stdout);
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  const std::vector<std::string> args = Utf8Arguments(argc, argv);
   std::string dbPath;
   bool server = false;
   LineFilter filter;
   std::vector<std::string> command;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string arg = args[i];
+    const bool hasValue = i + 1 < args.size();
     if (!command.empty()) {
       command.push_back(arg);
     } else if (arg == "--db" && hasValue) {
-      dbPath = argv[++i];
+      dbPath = args[++i];
     } else if (arg == "--server") {
       server = true;
     } else if (arg == "--station" && hasValue) {
-      filter.Station = argv[++i];
+      filter.Station = args[++i];
     } else if (arg == "--operator" && hasValue) {
-      filter.Operator = argv[++i];
+      filter.Operator = args[++i];
     } else if (arg == "--include-simulated") {
       filter.IncludeSimulated = true;
     } else if (arg == "--part" && hasValue) {
-      filter.PartNumber = argv[++i];
+      filter.PartNumber = args[++i];
     } else if ((arg == "--from" || arg == "--to") && hasValue) {
-      const std::string day = argv[++i];
+      const std::string day = args[++i];
       if (!IsDay(day)) return Usage();
       (arg == "--from" ? filter.FromDay : filter.ToDay) = day;
     } else if (arg.rfind("--", 0) == 0) {

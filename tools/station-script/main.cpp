@@ -4,13 +4,14 @@
 // have seen. Exit status: 0 every expectation held, 1 one failed, 2 the
 // scenario could not be read or run.
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "platform/utf8.h"
 #include "scenario.h"
 #include "script_run.h"
 #include "transcript.h"
@@ -26,22 +27,23 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> args = Utf8Arguments(argc, argv);
   bool quiet = false, keep = false;
   std::string path;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--quiet") == 0) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--quiet") {
       quiet = true;
-    } else if (std::strcmp(argv[i], "--keep") == 0) {
+    } else if (args[i] == "--keep") {
       keep = true;
-    } else if (argv[i][0] == '-' || !path.empty()) {
+    } else if (args[i].empty() || args[i][0] == '-' || !path.empty()) {
       return Usage();
     } else {
-      path = argv[i];
+      path = args[i];
     }
   }
   if (path.empty()) return Usage();
 
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(PathFromUtf8(path), std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "station-script: cannot read %s\n", path.c_str());
     return 2;
@@ -57,8 +59,10 @@ int main(int argc, char** argv) {
   }
 
   Transcript transcript(quiet);
-  const std::string dir = std::filesystem::absolute(path).parent_path().string();
-  ScriptRun run(transcript, dir, argv[0]);
+  std::error_code ec;
+  const std::string dir =
+      Utf8FromPath(std::filesystem::absolute(PathFromUtf8(path), ec).parent_path());
+  ScriptRun run(transcript, dir, args[0]);
   run.GetBench().KeepFiles = keep;
   if (keep) transcript.Say("temporary folder: " + run.GetBench().TempRoot());
   const int status = run.Execute(steps);

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/temp_folder.h"
+#include "platform/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,7 @@ ScriptBench::ScriptBench() : tempRoot_(MakeTempFolder("station-script-")) {
   // there, as the real tool does.
   Tool.ImageExists = [](const std::string& path) {
     std::error_code ignored;
-    return fs::is_regular_file(path, ignored);
+    return fs::is_regular_file(PathFromUtf8(path), ignored);
   };
   Tool.Install();
 }
@@ -30,7 +31,7 @@ ScriptBench::~ScriptBench() {
   Clock.OnSleep = nullptr;
   if (!tempRoot_.empty() && !KeepFiles) {
     std::error_code ignored;
-    fs::remove_all(tempRoot_, ignored);
+    fs::remove_all(PathFromUtf8(tempRoot_), ignored);
   }
 }
 
@@ -58,13 +59,13 @@ bool ScriptBench::CopyDataDir(const std::string& from, std::string* error) {
     return false;
   }
   std::error_code ec;
-  if (!fs::is_directory(from, ec)) {
+  if (!fs::is_directory(PathFromUtf8(from), ec)) {
     *error = "the data directory " + from + " does not exist";
     return false;
   }
   const std::string to = tempRoot_ + "/data";
-  fs::remove_all(to, ec);
-  fs::copy(from, to, fs::copy_options::recursive, ec);
+  fs::remove_all(PathFromUtf8(to), ec);
+  fs::copy(PathFromUtf8(from), PathFromUtf8(to), fs::copy_options::recursive, ec);
   if (ec) {
     *error = "copying " + from + " to " + to + ": " + ec.message();
     return false;
@@ -103,7 +104,7 @@ bool ScriptBench::UnlockSerial() {
 bool ScriptBench::ReadSerialFile(std::string* bytes) const {
   bytes->clear();
   if (lockFd_ < 0) {
-    std::ifstream in(SerialFilePath(), std::ios::binary);
+    std::ifstream in(PathFromUtf8(SerialFilePath()), std::ios::binary);
     if (!in) return false;
     std::ostringstream text;
     text << in.rdbuf();

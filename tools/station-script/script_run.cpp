@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/utf8.h"
 #include "transcript.h"
 
 ScriptRun::ScriptRun(Transcript& transcript, std::string scenarioDir, std::string programPath)
@@ -22,9 +23,9 @@ ScriptRun::~ScriptRun() {
 }
 
 std::string ScriptRun::FromScenario(const std::string& path) const {
-  std::filesystem::path p(path);
+  const std::filesystem::path p = PathFromUtf8(path);
   if (p.is_absolute()) return path;
-  return (std::filesystem::path(scenarioDir_) / p).lexically_normal().string();
+  return Utf8FromPath((PathFromUtf8(scenarioDir_) / p).lexically_normal());
 }
 
 bool ScriptRun::Error(const std::string& message) {

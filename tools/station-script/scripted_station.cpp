@@ -59,12 +59,11 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
       [this, midnight] { return midnight + bench_.Clock.NowMs; }, &recordsError);
   if (!records_) transcript_.Add("records", "not kept: " + recordsError);
   if (records_) {
-    // A scripted run is no board's test: its records say so, and the
-    // line's figures leave them out unless simulated runs are asked for.
-    RunContext context;
+    // A scripted run is no board's test: its records say so (a simulated
+    // board, the scripted operator), and the line's figures leave them out
+    // unless simulated runs are asked for.
+    RunContext context = StationRunContext(s.ConfigFilePath, board_backend::kSimulated);
     context.OperatorAccount = kScriptedOperator;
-    context.BoardBackend = board_backend::kSimulated;
-    AddConfigFile(s.ConfigFilePath, &context);
     records_->Recorder().SetContext(std::move(context));
   }
 #endif

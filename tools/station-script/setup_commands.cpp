@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/utf8.h"
 #include "scenario.h"
 #include "script_run.h"
 #include "script_text.h"
@@ -37,7 +38,7 @@ bool RemoveFileCommand(LineArgs& args, Step& step) {
     const std::string& dir = r.GetBench().DataDir();
     if (dir.empty()) return r.Error("no data directory yet");
     std::error_code ec;
-    if (!std::filesystem::remove(std::filesystem::path(dir) / name, ec) || ec)
+    if (!std::filesystem::remove(PathFromUtf8(dir) / PathFromUtf8(name), ec) || ec)
       return r.Error("the data directory has no file " + name + " to remove");
     r.Out().Add("bench", name + " removed from the data directory");
     return true;

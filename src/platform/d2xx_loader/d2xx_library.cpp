@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/utf8.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -25,7 +27,7 @@ std::string LastErrorText() {
 }
 
 void* OpenLibrary(const std::string& path, std::string* error) {
-  HMODULE module = LoadLibraryA(path.c_str());
+  HMODULE module = LoadLibraryW(WideFromUtf8(path).c_str());
   if (module == nullptr) *error = LastErrorText();
   return reinterpret_cast<void*>(module);
 }

@@ -5,6 +5,8 @@
 #include <share.h>
 #include <sys/stat.h>
 
+#include "platform/utf8.h"
+
 int WindowsExclusiveFiles::OpenExclusive(const std::string& path) {
   int fd = -1;
   // No _O_CREAT: the serial number file is never created by a station.
@@ -12,7 +14,8 @@ int WindowsExclusiveFiles::OpenExclusive(const std::string& path) {
   // text-mode descriptor would stop reading at a Ctrl-Z (the station would
   // take an earlier number for the last one) and write a CR before the LF
   // that completes a line ending in a bare CR.
-  if (_sopen_s(&fd, path.c_str(), _O_RDWR | _O_BINARY, _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) {
+  if (_wsopen_s(&fd, WideFromUtf8(path).c_str(), _O_RDWR | _O_BINARY, _SH_DENYRW,
+                _S_IREAD | _S_IWRITE) != 0) {
     return -1;
   }
   return fd;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/utf8.h"
+
 namespace {
 HWND AsHwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
 
@@ -88,15 +90,15 @@ void WinWindowAutomation::Close(WindowHandle topLevel) { Send(topLevel, WM_CLOSE
 
 bool WinWindowAutomation::StartProgram(const std::string& path) {
   // The program alone, no arguments and no shell, its window shown.
-  STARTUPINFOA startup;
+  STARTUPINFOW startup;
   std::memset(&startup, 0, sizeof startup);
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_SHOW;
   PROCESS_INFORMATION process;
   std::memset(&process, 0, sizeof process);
-  if (!CreateProcessA(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                      &process)) {
+  if (!CreateProcessW(WideFromUtf8(path).c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                      nullptr, &startup, &process)) {
     return false;
   }
   CloseHandle(process.hThread);
