@@ -17,14 +17,8 @@
 #
 # Every way the harness can fail says on standard error what failed and
 # how to mend it; a command that fails unforeseen is named with its line.
-set -Eeuo pipefail
-trap 'echo "vm: $(basename "$0") line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR
-
-fail() {
-  trap - ERR
-  echo "vm: $*" >&2
-  exit 1
-}
+# shellcheck source=harness_errors.sh
+source "$(dirname "$0")/harness_errors.sh"
 
 here="$(cd "$(dirname "$0")" && pwd)"
 results="$1"

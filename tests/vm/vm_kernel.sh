@@ -11,14 +11,8 @@
 # The cache only saves the download: with an empty or missing cache the
 # script fetches everything itself. Every failure says on standard error
 # what failed and how to mend it; nothing ends silently.
-set -Eeuo pipefail
-trap 'echo "vm: $(basename "$0") line $LINENO: \"$BASH_COMMAND\" failed" >&2' ERR
-
-fail() {
-  trap - ERR
-  echo "vm: $*" >&2
-  exit 1
-}
+# shellcheck source=harness_errors.sh
+source "$(dirname "$0")/harness_errors.sh"
 
 meta="${STATION_VM_KERNEL_META:-linux-image-amd64}"
 cache="${STATION_VM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/station-vm}"
