@@ -22,7 +22,7 @@ jobs=$(nproc)
 bin=build-win-qt/bin
 # Every window test of the build.
 gui_tests=(board_sim_panel_test main_window_test serial_dialogs_test usb_stage_test e2e_retest_test
-  operator_keys_test window_fit_test records_window_test)
+  operator_keys_test window_fit_test records_window_test station_stop_test)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 # Inside the private display.
