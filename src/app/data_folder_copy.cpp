@@ -1,23 +1,14 @@
 #include "app/data_folder_copy.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "platform/utf8.h"
 #include "station/data_paths.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-fs::path FromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string ToUtf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
-
 // The folder's files and folders, one by one: MinGW's recursive
 // std::filesystem::copy refuses a target folder that it has just made.
 void CopyFolder(const fs::path& from, const fs::path& to, std::error_code& ec) {
@@ -41,10 +32,10 @@ std::string UserCopyOfDataFolder(const std::string& programDir, const std::strin
       parts.Name == ".")  // "..": the program's parent, never a copy
     return argument;
   std::error_code ec;
-  const fs::path source = FromUtf8(programDir) / FromUtf8(parts.Name);
+  const fs::path source = PathFromUtf8(programDir) / PathFromUtf8(parts.Name);
   if (!fs::is_directory(source, ec)) return argument;
-  const fs::path copy = FromUtf8(userFolder) / FromUtf8(parts.Name);
-  if (fs::is_directory(copy, ec)) return ToUtf8(copy);
+  const fs::path copy = PathFromUtf8(userFolder) / PathFromUtf8(parts.Name);
+  if (fs::is_directory(copy, ec)) return Utf8FromPath(copy);
   fs::path partial = copy;
   partial += ".partial";
   fs::remove_all(partial, ec);
@@ -54,15 +45,14 @@ std::string UserCopyOfDataFolder(const std::string& programDir, const std::strin
     fs::remove_all(partial, ec);
     return argument;
   }
-  return ToUtf8(copy);
+  return Utf8FromPath(copy);
 }
 
 std::string UserStationFolder() {
 #ifdef _WIN32
-  // The wide environment: the narrow one holds ANSI code page bytes.
-  const wchar_t* base = _wgetenv(L"LOCALAPPDATA");
-  if (!base || !*base) return {};
-  return ToUtf8(fs::path(base) / L"Dornick Station");
+  const std::string base = EnvironmentUtf8("LOCALAPPDATA");
+  if (base.empty()) return {};
+  return Utf8FromPath(PathFromUtf8(base) / L"Dornick Station");
 #else
   return {};
 #endif

@@ -17,11 +17,13 @@
 #include <cstdlib>
 #endif
 
+#include "platform/utf8.h"
+
 namespace fs = std::filesystem;
 
 std::string StationLockKey(const std::string& dataFolder) {
   std::error_code ec;
-  fs::path folder = fs::path(std::u8string(dataFolder.begin(), dataFolder.end()));
+  fs::path folder = PathFromUtf8(dataFolder);
   fs::path absolute = fs::absolute(folder, ec);
   if (ec) absolute = folder;
   fs::path normal = fs::weakly_canonical(absolute, ec);

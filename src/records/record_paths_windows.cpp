@@ -3,34 +3,24 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "platform/utf8.h"
 
-namespace {
-std::filesystem::path StationFolder() {
-  // The wide environment: the narrow one holds ANSI code page bytes.
-  const wchar_t* base = _wgetenv(L"LOCALAPPDATA");
-  if (!base || !*base) return {};
-  const std::filesystem::path folder = std::filesystem::path(base) / L"Dornick Station";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return {};
-  return folder;
+std::string WindowsStationFolder() {
+  const std::string base = EnvironmentUtf8("LOCALAPPDATA");
+  if (base.empty()) return {};
+  return Utf8FromPath(PathFromUtf8(base) / L"Dornick Station");
 }
-}  // namespace
 
 std::string WindowsRecordsPath() {
-  const std::filesystem::path folder = StationFolder();
-  return folder.empty() ? std::string() : Utf8FromPath(folder / L"records.sqlite3");
-}
-
-std::string WindowsStationFolder() {
-  const wchar_t* base = _wgetenv(L"LOCALAPPDATA");
-  if (!base || !*base) return {};
-  return Utf8FromPath(std::filesystem::path(base) / L"Dornick Station");
+  const std::string folder = WindowsStationFolder();
+  if (folder.empty()) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(PathFromUtf8(folder), ec);
+  if (ec) return {};
+  return Utf8FromPath(PathFromUtf8(folder) / L"records.sqlite3");
 }
 
 std::string WindowsComputerName() {

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/utf8.h"
 #include "records/record_fields.h"
 #include "records/record_paths.h"
 #include "records/record_store.h"
@@ -20,20 +21,6 @@
 #include "records/sha256.h"
 
 namespace {
-// Paths are UTF-8 everywhere in the records (the Windows folders too).
-std::filesystem::path FsPath(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-FILE* OpenFile(const std::string& path, const char* mode) {
-#ifdef _WIN32
-  const std::wstring wideMode(mode, mode + std::strlen(mode));
-  return _wfopen(FsPath(path).c_str(), wideMode.c_str());
-#else
-  return std::fopen(path.c_str(), mode);
-#endif
-}
-
 // The file's bytes on the disk itself before the rename makes them the spool.
 bool SyncFile(FILE* file) {
 #ifdef _WIN32
@@ -101,8 +88,8 @@ bool WriteSpool(const std::string& path, const std::vector<RunRecord>& records,
   const std::string text = SpoolText(records);
   const std::string partial = path + ".partial";
   std::error_code madeEc;
-  std::filesystem::create_directories(FsPath(path).parent_path(), madeEc);
-  FILE* file = OpenFile(partial, "wb");
+  std::filesystem::create_directories(PathFromUtf8(path).parent_path(), madeEc);
+  FILE* file = OpenFileUtf8(partial, "wb");
   if (!file) {
     *error = SystemError("cannot create " + partial);
     return false;
@@ -117,11 +104,11 @@ bool WriteSpool(const std::string& path, const std::vector<RunRecord>& records,
   }
   std::error_code ec;
   if (written) {
-    std::filesystem::rename(FsPath(partial), FsPath(path), ec);
+    std::filesystem::rename(PathFromUtf8(partial), PathFromUtf8(path), ec);
     if (ec) *error = "cannot rename " + partial + ": " + ec.message();
   }
   if (!written || ec) {
-    std::filesystem::remove(FsPath(partial), ec);
+    std::filesystem::remove(PathFromUtf8(partial), ec);
     return false;
   }
   return true;
@@ -130,8 +117,8 @@ bool WriteSpool(const std::string& path, const std::vector<RunRecord>& records,
 bool ReadSpool(const std::string& path, std::vector<RunRecord>* records, std::string* error) {
   records->clear();
   std::error_code ec;
-  if (!std::filesystem::exists(FsPath(path), ec)) return true;
-  FILE* file = OpenFile(path, "rb");
+  if (!std::filesystem::exists(PathFromUtf8(path), ec)) return true;
+  FILE* file = OpenFileUtf8(path, "rb");
   if (!file) {
     *error = SystemError("cannot open " + path);
     return false;
@@ -172,11 +159,9 @@ std::vector<std::string> SpoolPaths(const std::string& recordsPath) {
   // The state folder serves every record file of this user: the file's full
   // name tells them apart.
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(FsPath(recordsPath), ec);
-  const std::u8string name = ec ? FsPath(recordsPath).u8string() : absolute.u8string();
-  const std::string digest = Sha256Hex(std::string(name.begin(), name.end())).substr(0, 16);
-  const std::u8string spool =
-      (FsPath(folder) / FsPath("records-" + digest + "-waiting")).u8string();
-  paths.emplace_back(spool.begin(), spool.end());
+  const std::filesystem::path absolute = std::filesystem::absolute(PathFromUtf8(recordsPath), ec);
+  const std::string name = ec ? recordsPath : Utf8FromPath(absolute);
+  const std::string digest = Sha256Hex(name).substr(0, 16);
+  paths.push_back(Utf8FromPath(PathFromUtf8(folder) / ("records-" + digest + "-waiting")));
   return paths;
 }
