@@ -13,6 +13,7 @@
 #ifdef STATION_RUN_RECORDS
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 
 #include "app/records_startup.h"
 #include "records/record_store.h"
@@ -51,6 +52,31 @@ int RunUntilEnded(std::function<void()> act) {
   guard.start(20000);
   return QCoreApplication::exec();
 }
+
+// A windowed station keeping records in its own file, closed as the
+// program closes it: the records' Close once the event loop has ended,
+// whoever ended it; what the records said goes into said.
+struct ClosingStation {
+  GuiStation g;
+  CommandLine line;
+  std::vector<std::string> said;
+  std::function<void(const std::string&)> log = [this](const std::string& text) {
+    said.push_back(text);
+  };
+  std::unique_ptr<RecordsStartup> records;
+  std::string notice = "not closed";
+  StopRequests stops{[this] {
+    g.Main().SetStation(nullptr);
+    if (records) notice = records->Close(log);
+  }};
+
+  ClosingStation() {
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(g.dir.File("state")));
+    line.RecordsPath = g.dir.File("records.sqlite3");
+    if (!g.failure) records = StartRecords(g.S(), line, log);
+  }
+  bool Ready() const { return !g.failure && records != nullptr; }
+};
 }  // namespace
 #endif
 
@@ -62,27 +88,16 @@ class StationStopTest : public QObject {
  private slots:
   void sigtermMidRunRecordsTheRunAsAbandoned() {
 #if defined(STATION_RUN_RECORDS) && !defined(_WIN32)
-    GuiStation g;
-    QVERIFY(!g.failure);
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(g.dir.File("state")));
-    CommandLine line;
-    line.RecordsPath = g.dir.File("records.sqlite3");
-    std::vector<std::string> said;
-    const auto log = [&said](const std::string& text) { said.push_back(text); };
-    std::unique_ptr<RecordsStartup> records = StartRecords(g.S(), line, log);
-    QVERIFY(records);
-    std::string notice = "not closed";
-    StopRequests stops([&] {
-      g.Main().SetStation(nullptr);
-      notice = records->Close(log);
-    });
+    ClosingStation c;
+    QVERIFY(c.Ready());
+    GuiStation& g = c.g;
     g.Main().show();
     StartRun(g);
-    QVERIFY(Verdicts(line.RecordsPath).empty());
+    QVERIFY(Verdicts(c.line.RecordsPath).empty());
     QCOMPARE(RunUntilEnded([] { kill(getpid(), SIGTERM); }), 0);
-    QVERIFY(stops.BySystem());
-    QCOMPARE(notice, std::string());
-    QCOMPARE(Verdicts(line.RecordsPath), std::vector<std::string>{"abandoned"});
+    QVERIFY(c.stops.BySystem());
+    QCOMPARE(c.notice, std::string());
+    QCOMPARE(Verdicts(c.line.RecordsPath), std::vector<std::string>{"abandoned"});
 #else
     QSKIP("no run records or no POSIX signals in this build");
 #endif
@@ -90,20 +105,10 @@ class StationStopTest : public QObject {
 
   void closingTheWindowTellsWhereTheRecordsTheFileRefusedWent() {
 #ifdef STATION_RUN_RECORDS
-    GuiStation g;
-    QVERIFY(!g.failure);
-    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(g.dir.File("state")));
-    CommandLine line;
-    line.RecordsPath = g.dir.File("records.sqlite3");
-    std::vector<std::string> said;
-    const auto log = [&said](const std::string& text) { said.push_back(text); };
-    std::unique_ptr<RecordsStartup> records = StartRecords(g.S(), line, log);
-    QVERIFY(records);
-    std::string notice;
-    StopRequests stops([&] {
-      g.Main().SetStation(nullptr);
-      notice = records->Close(log);
-    });
+    ClosingStation c;
+    QVERIFY(c.Ready());
+    GuiStation& g = c.g;
+    const CommandLine& line = c.line;
     g.Main().show();
     StartRun(g);
     // Another program holds the file until the station has closed.
@@ -111,15 +116,15 @@ class StationStopTest : public QObject {
     auto other = SqliteDb::Open(line.RecordsPath, SqliteDb::Mode::Create, &error);
     QVERIFY(other && other->BeginExclusive());
     QCOMPARE(RunUntilEnded([&g] { g.Main().close(); }), 0);
-    QVERIFY(!stops.BySystem());
+    QVERIFY(!c.stops.BySystem());
     const std::string spool = line.RecordsPath + "-waiting";
     const std::string expected =
         "1 board run record could not be saved in the record file (the record file is locked by "
         "another program). They are kept in " +
         spool + " and go into the record file when the station next starts.";
-    QCOMPARE(notice, expected);
-    QVERIFY(!said.empty());
-    QCOMPARE(said.back(), expected);
+    QCOMPARE(c.notice, expected);
+    QVERIFY(!c.said.empty());
+    QCOMPARE(c.said.back(), expected);
     // The operator's notice, confirmed.
     QString shown;
     QTimer::singleShot(0, [&shown] {
@@ -130,12 +135,12 @@ class StationStopTest : public QObject {
         box->button(QMessageBox::Ok)->click();
       }
     });
-    ShowNoticeAfterClose("Board run records", QString::fromStdString(notice));
+    ShowNoticeAfterClose("Board run records", QString::fromStdString(c.notice));
     QCOMPARE(shown, QString::fromStdString(expected));
     other->Rollback();
     // The next start takes it in.
     GuiStation next;
-    std::unique_ptr<RecordsStartup> again = StartRecords(next.S(), line, log);
+    std::unique_ptr<RecordsStartup> again = StartRecords(next.S(), line, c.log);
     QVERIFY(again);
     QCOMPARE(again->Local->TakenIn(), size_t{1});
     QCOMPARE(Verdicts(line.RecordsPath), std::vector<std::string>{"abandoned"});

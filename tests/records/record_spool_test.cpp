@@ -341,12 +341,7 @@ TEST(RecordSpoolTest, FileSizeLimitAtCloseKeepsTheRecordBesideTheFileForTheNextS
   if (child == 0) {
     RecordedStation x(path);
     if (!x.records) _exit(10);
-    struct stat wal {};
-    if (stat((path + "-wal").c_str(), &wal) != 0) _exit(11);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(wal.st_size);
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(12);
+    if (LimitFileSizeToTheLog(path) == 0) _exit(12);
     if (x.RunRetest() <= 0 || x.view.PassedShown != 1) _exit(13);
     if (x.records->Waiting().Waiting() != 1) _exit(14);
     const StationRecords::Closing closing = x.records->Close();

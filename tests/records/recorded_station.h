@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#endif
+
 #include "records/recorder/station_records.h"
 #include "support/bench_station_fixture.h"
 #include "support/scripted_exclusive_files.h"
@@ -51,3 +56,18 @@ struct RecordedStation : BenchStationFixture {
   std::string error;
   std::unique_ptr<StationRecords> records;
 };
+
+#ifndef _WIN32
+// Limits this process's file size (ulimit -f) to what the record file's
+// write-ahead log holds now, so that the next save cannot grow it. The
+// limit in force before, or 0 when it could not be set.
+inline rlim_t LimitFileSizeToTheLog(const std::string& recordsPath) {
+  struct stat wal {};
+  if (stat((recordsPath + "-wal").c_str(), &wal) != 0) return 0;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0) return 0;
+  const rlim_t before = limit.rlim_cur;
+  limit.rlim_cur = static_cast<rlim_t>(wal.st_size);
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0 ? before : 0;
+}
+#endif

@@ -240,15 +240,12 @@ TEST(RunRecorderTest, FileSizeLimitNeitherKillsTheStationNorLosesTheRecord) {
   if (child == 0) {
     RecordedStation x(path);
     if (!x.records) _exit(10);
-    struct stat wal {};
-    if (stat((path + "-wal").c_str(), &wal) != 0) _exit(11);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    const rlim_t unlimited = limit.rlim_cur;
-    limit.rlim_cur = static_cast<rlim_t>(wal.st_size);
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(12);
+    const rlim_t unlimited = LimitFileSizeToTheLog(path);
+    if (unlimited == 0) _exit(12);
     if (x.RunRetest() <= 0 || x.view.PassedShown != 1) _exit(13);
     if (x.records->Waiting().Waiting() != 1) _exit(14);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = unlimited;
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(15);
     if (!WaitUntilSaved(x.records->Waiting())) _exit(16);
