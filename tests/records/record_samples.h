@@ -32,6 +32,16 @@ inline RunRecord SampleRun(const std::string& id, const std::string& startedAt,
   return r;
 }
 
+// A run of a board at one of the line's stations, for the server's tests.
+inline RunRecord StationRun(const std::string& id, const std::string& station, int32_t serial,
+                            const std::string& verdict = verdict::kPassed, int32_t revision = 1) {
+  RunRecord r = SampleRun(id, "2026-12-14T08:00:00.000Z", verdict, serial);
+  r.Station = station;
+  r.Revision = revision;
+  if (verdict == verdict::kFailed) r.FailureReason = "Board failure detected by operator\r\n";
+  return r;
+}
+
 // The same run with who ran it and with what filled in, as a station of
 // this version records it.
 inline RunRecord WithWhoAndWhat(RunRecord r) {

@@ -22,15 +22,6 @@
 
 namespace {
 
-RunRecord StationRun(const std::string& id, const std::string& station, int32_t serial,
-                     const std::string& verdict = verdict::kPassed, int32_t revision = 1) {
-  RunRecord r = SampleRun(id, "2026-12-14T08:00:00.000Z", verdict, serial);
-  r.Station = station;
-  r.Revision = revision;
-  if (verdict == verdict::kFailed) r.FailureReason = "Board failure detected by operator\r\n";
-  return r;
-}
-
 // What another station's record, the accounts and the summary hold: equal
 // before and after an attack that did no harm.
 std::string LineState(SqlDb& db) {
@@ -196,13 +187,7 @@ TEST_F(StationLoginAttackTest, SharedLoginReplacesNoStationsRecordUnderPerStatio
 TEST_F(StationLoginAttackTest, StationWhoseLoginIsNotListedKeepsItsRecordsUntilItIs) {
   TempDir dir;
   const std::string path = dir.File("records.sqlite3");
-  {
-    std::string error;
-    auto local = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
-    ASSERT_TRUE(local && MigrateRecords(*local, &error)) << error;
-    RecordStore store(*local);
-    ASSERT_TRUE(store.Save(StationRun("c1", "line1-c", 800))) << store.Error();
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveInNewRecordFile(path, StationRun("c1", "line1-c", 800)));
   RecordForwarder forwarder({path, database.ConnectionString("records_line"), 200, 50, 200, "3.0"},
                             [](const std::string&) {});
   std::string problem;

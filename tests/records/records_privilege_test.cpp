@@ -22,12 +22,6 @@
 
 namespace {
 
-RunRecord StationRun(const std::string& id, const std::string& station, int32_t serial) {
-  RunRecord r = SampleRun(id, "2026-12-14T08:00:00.000Z", verdict::kPassed, serial);
-  r.Station = station;
-  return r;
-}
-
 class RecordsPrivilegeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -190,13 +184,7 @@ TEST(RecordsServerSchemaTest, StationNeverCreatesTheServersTables) {
   ASSERT_TRUE(database.Problem().empty()) << database.Problem();
   TempDir dir;
   const std::string path = dir.File("records.sqlite3");
-  {
-    std::string error;
-    auto local = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
-    ASSERT_TRUE(local && MigrateRecords(*local, &error)) << error;
-    RecordStore store(*local);
-    ASSERT_TRUE(store.Save(StationRun("a1", "line1-a", 100)));
-  }
+  ASSERT_NO_FATAL_FAILURE(SaveInNewRecordFile(path, StationRun("a1", "line1-a", 100)));
   std::vector<std::string> logged;
   std::mutex logMutex;
   {

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "records/pg_db.h"
+#include "records/record_schema.h"
+#include "records/record_store.h"
 #include "records/sql_db.h"
+#include "records/sqlite_db.h"
 
 inline std::unique_ptr<PgDb> Connect(const std::string& connection) {
   std::string error;
@@ -39,4 +42,14 @@ inline bool LockBoard(SqlDb& db, int32_t board) {
       db.Exec("SELECT 1 FROM board_locks WHERE serial_no = $1::integer FOR UPDATE", serial);
   EXPECT_TRUE(ok) << db.Error();
   return ok;
+}
+
+// A station's own record file at path, made with run in it (a fatal
+// failure when it cannot be: ASSERT_NO_FATAL_FAILURE at the call).
+inline void SaveInNewRecordFile(const std::string& path, const RunRecord& run) {
+  std::string error;
+  auto local = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+  ASSERT_TRUE(local && MigrateRecords(*local, &error)) << error;
+  RecordStore store(*local);
+  ASSERT_TRUE(store.Save(run)) << store.Error();
 }
