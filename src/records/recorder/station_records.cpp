@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/utf8.h"
 #include "records/record_paths.h"
 #include "records/record_schema.h"
 #include "records/record_spool.h"
@@ -76,7 +77,7 @@ void StationRecords::RemoveSpools(const std::string& except) {
   for (const std::string& spool : spoolsTakenIn_) {
     if (spool == except) continue;
     std::error_code ec;
-    std::filesystem::remove(std::filesystem::path(std::u8string(spool.begin(), spool.end())), ec);
+    std::filesystem::remove(PathFromUtf8(spool), ec);
   }
   spoolsTakenIn_.clear();
 }
