@@ -24,12 +24,12 @@ bin=build-win-qt/bin
 gui_tests=(board_sim_panel_test main_window_test serial_dialogs_test usb_stage_test e2e_retest_test
   operator_keys_test window_fit_test records_window_test station_stop_test)
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+# shellcheck source=wine-helpers.sh
+source scripts/wine-helpers.sh
 
 # Inside the private display.
 run_windowed() {
-  export WINEPREFIX=$scratch/wine-tests
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  new_wine_prefix "$scratch/wine-tests"
   local failed=0 name out summary=()
   for name in "${gui_tests[@]}"; do
     out=$scratch/$name.txt
@@ -58,9 +58,7 @@ run_windowed() {
 # folder refused, nothing in the program's folder changed, and the
 # uninstaller keeping the data.
 run_installed() {
-  export WINEPREFIX=$scratch/wine-install
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  new_wine_prefix "$scratch/wine-install"
   local began=$SECONDS status=0
   fail() { echo "  FAILED: $*"; status=1; }
   openbox >/dev/null 2>&1 &
@@ -99,12 +97,7 @@ run_installed() {
 
   local demo="$menu/Dornick Station demo (simulated board).lnk" window=""
   wine start /unix "$demo" >/dev/null 2>&1
-  for _ in $(seq 90); do
-    window=$(xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" 2>/dev/null |
-      head -1 || true)
-    [ -n "$window" ] && break
-    sleep 1
-  done
+  window=$(wait_window "^Vostrane USB Manufacturing Set Up$" 90) || true
   if [ -z "$window" ]; then
     fail "no main window from the demo shortcut"
   else
@@ -144,13 +137,7 @@ run_installed() {
     fi
     # A second station on the same data folder is refused with a message.
     wine start /unix "$demo" >/dev/null 2>&1
-    local refused=""
-    for _ in $(seq 60); do
-      refused=$(xdotool search --onlyvisible --name "^Station already running$" 2>/dev/null | head -1 || true)
-      [ -n "$refused" ] && break
-      sleep 1
-    done
-    if [ -n "$refused" ] && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
+    if wait_window "^Station already running$" 60 >/dev/null && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
       echo "  a second start on the same data folder: refused (\"Station already running\"), the first runs on"
     else
       fail "a second station on the same data folder was not refused"

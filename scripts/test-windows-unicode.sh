@@ -16,7 +16,6 @@ user='Zoë Wójcik 张伟'
 folder='Prüfplatz 张\Station Linie 1'
 bin=build-win/bin
 scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 export USER=$user LOGNAME=$user
 # Wine reads the Unix names and environment in the locale's character set.
 export LC_ALL=C.UTF-8
@@ -25,8 +24,9 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
-env -u DISPLAY wineboot -i >/dev/null 2>&1
-wineserver -w
+# shellcheck source=wine-helpers.sh
+source scripts/wine-helpers.sh
+new_wine_prefix "$scratch/wine"
 
 install="$WINEPREFIX/drive_c/${folder//\\//}"
 mkdir -p "$install/scenario"

@@ -96,16 +96,15 @@ cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.c
 cmake --build build-win -j"$jobs"
 
 scratch=$(mktemp -d)
-export WINEPREFIX=$scratch/wine WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 cleanup() {
   wineserver -k 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 # The prefix is made once, before the tests start in parallel.
-env -u DISPLAY wineboot -i >/dev/null 2>&1
-wineserver -w
+# shellcheck source=wine-helpers.sh
+source scripts/wine-helpers.sh
+new_wine_prefix "$scratch/wine"
 
 status=0
 xvfb-run -a bash "$0" --runs || status=1

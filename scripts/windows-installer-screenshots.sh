@@ -14,17 +14,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(realpath -m "${1:-docs}")
+# shellcheck source=wine-helpers.sh
+source scripts/wine-helpers.sh
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
 # capture NAME FILE: the window of that title.
 capture() {
-  local id=""
-  for _ in $(seq 60); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && break
-    sleep 1
-  done
-  [ -n "$id" ] || { echo "no window \"$1\"" >&2; return 1; }
+  local id
+  id=$(wait_window "$1" 60) || { echo "no window \"$1\"" >&2; return 1; }
   sleep 2  # the page's paint
   xwd -silent -id "$id" | xwdtopnm 2>/dev/null | pnmtopng >"$out/$2"
   echo "wrote $out/$2"
@@ -33,10 +30,8 @@ capture() {
 
 if [ "${2:-}" = "--inside" ]; then
   scratch=$(mktemp -d)
-  export WINEPREFIX=$scratch/wine
   trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
+  new_wine_prefix "$scratch/wine"
   openbox >/dev/null 2>&1 &
   setup="Dornick production test station Setup"
   (wine build-win-qt/station-setup.exe >/dev/null 2>&1 &)
