@@ -33,7 +33,7 @@ void DiagLog::AddEntry(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r' || c == '\n') {
-      if (OnLineAdded) OnLineAdded(current);
+      LineAdded.Notify(current);
       lines_.push_back(current);
       current.clear();
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
@@ -41,7 +41,7 @@ void DiagLog::AddEntry(const std::string& text) {
     }
     current += c;
   }
-  if (OnLineAdded) OnLineAdded(current);
+  LineAdded.Notify(current);
   lines_.push_back(current);
   if (OnChanged) OnChanged();
 }

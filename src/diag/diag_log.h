@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/listener_list.h"
+
 class DiagLog {
  public:
   static constexpr int kLineLimit = 400;
@@ -34,8 +36,10 @@ class DiagLog {
 
   // Called after every change of Lines() (the log window listens here).
   std::function<void()> OnChanged;
-  // Called with each line as it is added (the run records listen here).
-  std::function<void(const std::string&)> OnLineAdded;
+  // Each line as it is added, on the thread that logs it (the window's,
+  // which drives the station). The station passes the lines on as run
+  // events (station/run_events.h); listen there.
+  ListenerList<const std::string&> LineAdded;
 
  private:
   void AddEntry(const std::string& text);

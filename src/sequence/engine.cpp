@@ -5,45 +5,49 @@
 #include "sequence/tick_driver.h"
 #include "serial/serial_stage.h"
 #include "stages/stage_actions.h"
-#include "station/run_observer.h"
+#include "station/run_events.h"
+#include "station/run_publishing.h"
 #include "station/station.h"
 #include "station/station_view.h"
 
 namespace {
 // Rows both tables share, defined once.
 constexpr StageEntry kProgramUsbRow = {"Program the USB Interface", "Programming the Serial EEPROM",
-                                       ProgramUsbInterface};
+                                       ProgramUsbInterface, "program-usb"};
 constexpr StageEntry kStartAndTestRow = {
     "Start && test the board", "Checking that the USB interface / board is functioning ...",
-    StartAndTestBoard};
+    StartAndTestBoard, "start-and-test"};
 constexpr StageEntry kSelfTestRow = {"Reset && selftest the board", "Running board Self Test ...",
-                                     ResetAndSelfTest};
+                                     ResetAndSelfTest, "self-test"};
 constexpr StageEntry kCheckLinkRow = {"Check the link", "Checking the USB link for errors ...",
-                                      CheckLink};
-constexpr StageEntry kCheckCcTalkRow = {
-    "Check the board", "Checking that the cctalk interface is functioning ...", CheckCcTalk};
-constexpr StageEntry kCheckMeterRow = {
-    "Check the board", "Checking that the meter interface is functioning ...", CheckMeter};
+                                      CheckLink, "check-link"};
+constexpr StageEntry kCheckCcTalkRow = {"Check the board",
+                                        "Checking that the cctalk interface is functioning ...",
+                                        CheckCcTalk, "check-cctalk"};
+constexpr StageEntry kCheckMeterRow = {"Check the board",
+                                       "Checking that the meter interface is functioning ...",
+                                       CheckMeter, "check-meter"};
 constexpr StageEntry kSetSerialRow = {"Set Serial Numner",
                                       "Setting the correct serial number in the Dornick ...",
-                                      SetSerialNumberStage};
-constexpr StageEntry kFinishUpRow = {"Finishing up", "Analysing any error ...", FinishUp};
+                                      SetSerialNumberStage, kSetSerialStageId};
+constexpr StageEntry kFinishUpRow = {"Finishing up", "Analysing any error ...", FinishUp,
+                                     "finish-up"};
 }  // namespace
 
 // clang-format off
 const StageEntry NewBoardSequence[kNewBoardRows] = {
     {"Start the programming && test of a New Dornick Board",
      "1. Check the part number at the top right is correct\r\n2. Check the serial number is correct\r\n3. Plug the power lead onto the Dornick board\r\n4. Plug the programming and USB leads into the sockets\r\n      on the edge of the Dornick board.\r\n5. Click Program at the bottom left of this window.\r\n\r\n   To switch to testing (or retesting) already programmed Dornicks,\r\n        click Test at the bottom of the window",
-     IdleStage},
+     IdleStage, "welcome-new-board"},
     {"Program the embedded H8",
      "Starting the \"FLASHSimple\" program",
-     StartFlashTool},
+     StartFlashTool, "start-flash-tool"},
     {"Program the embedded H8",
      "The firmware is being downloaded to the Dornick board by the FLASHSimple program.\r\nWhile it is programming the Dornick board, plug the RS232, MDB, and Input/output\r\n                  and the cctalk and meter test leads into the board.\r\n\r\nI am controlling the FLASHSimple program, but if something strange goes wrong,\r\n    first click the Failed button at the bottom of this window,\r\n    and then get the FLASHSimple program to exit.",
-     WaitForFlashTool},
+     WaitForFlashTool, "wait-for-flash-tool"},
     {"Start && test the board",
      "1. Remove the programming lead.\r\n2. Check that the red LED starts flashing.\r\n   and then click Next at the bottom left of this window.",
-     nullptr},
+     nullptr, "remove-programming-lead"},
     kProgramUsbRow,
     kStartAndTestRow,
     kSelfTestRow,
@@ -54,13 +58,13 @@ const StageEntry NewBoardSequence[kNewBoardRows] = {
     kFinishUpRow,
     {nullptr,
      "1. Check the green LED is now flashing.\r\n2. Remove all leads from the programmed and tested Dornick Board.\r\n\r\n   When you are ready to do the next board click Next",
-     nullptr},
+     nullptr, "result-new-board"},
 };
 
 const StageEntry RetestSequence[kRetestRows] = {
     {"Testing an already programmed (or repaired) Dornick Board",
      "1. Check the part number at the top right is correct\r\n2. Check the serial number is correct\r\n3. Plug the power lead onto the Dornick board and check the red LED flashes.\r\n4. Plug the USB lead into the socket on the edge of the Dornick board.\r\n5. Plug the RS232, MDB, Input/output, cctalk and meter leads into the board.\r\n6. Click Test at the bottom of this window.\r\n\r\n   To switch to programming Dornicks\r\n        click Program at the bottom of the window",
-     IdleStage},
+     IdleStage, "welcome-retest"},
     kProgramUsbRow,
     kStartAndTestRow,
     kSelfTestRow,
@@ -69,12 +73,12 @@ const StageEntry RetestSequence[kRetestRows] = {
     kCheckMeterRow,
     {"Manual switch check",
      "Overwritten by function ...",
-     ManualSwitchCheck},
+     ManualSwitchCheck, "manual-switch-check"},
     kSetSerialRow,
     kFinishUpRow,
     {nullptr,
      "*** Check the green LED is now flashing. ***\r\n\r\n    Then remove all leads from the programmed and tested Dornick Board.\r\n\r\n    When you are ready to do the next board click Next",
-     nullptr},
+     nullptr, "result-retest"},
 };
 // clang-format on
 
@@ -96,6 +100,10 @@ const StageEntry* WelcomeRow(uint8_t mode) {
 const StageEntry* LastRow(uint8_t mode) {
   return mode == Station::kNewBoardTable ? &NewBoardSequence[kNewBoardRows - 1]
                                          : &RetestSequence[kRetestRows - 1];
+}
+
+bool IsWelcomeRow(const StageEntry* row) {
+  return row == &NewBoardSequence[0] || row == &RetestSequence[0];
 }
 
 // The engine's moves: the position in the tables changes only here.
@@ -144,14 +152,16 @@ void MoveOn(Station& s) {
   }
   ShowCurrentStage(s);
   s.StageElapsedMs = 0;
-  if (s.Runs) s.Runs->RowEntered(s);
+  s.Events.Notify(BoardReported{s.BoardStatus});
+  s.Events.Notify(RowEntered{s.CurrentStage->Id, LabelText(StageTitle(s, *s.CurrentStage)),
+                             IsWelcomeRow(s.CurrentStage)});
 }
 
 // Program while the retest table is active (or Test while the new-board
 // table is) only switches tables; otherwise it starts a run.
 void RunButtonClick(Station& s, uint8_t mode) {
   if (s.RetestMode != mode) {
-    if (s.Runs) s.Runs->RunEnded(s, {RunEnd::Abandoned, {}, {}, std::nullopt, {}});
+    PublishRunEnded(s, {RunEnd::Abandoned, {}, {}, std::nullopt, {}});
     SwitchTables(s, mode);
     return;
   }
@@ -214,5 +224,8 @@ void BeginBoardRun(Station& s) {
   s.SetSegmentState(3);
   s.BoardStatus.CardSerialNumber = 0;
   s.view.SetSerNoHint("Serial number for card");
-  if (s.Runs) s.Runs->RunBegun(s);
+  s.Events.Notify(RunBegun{
+      s.RetestMode == Station::kRetestTable ? RunSequence::Retest : RunSequence::NewBoard,
+      s.Selected(), s.HasSelectedChipSerial ? s.SelectedChipSerial : s.Selected().ChipSerial,
+      s.ConfigFilePath});
 }

@@ -3,4 +3,7 @@
 
 struct Station;
 
+// The stage's row id in both tables (RowEntered::StageId).
+inline constexpr const char kSetSerialStageId[] = "set-serial";
+
 bool SetSerialNumberStage(Station& s);

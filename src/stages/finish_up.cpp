@@ -8,7 +8,7 @@
 #include "link/usb_surla.h"
 #include "stages/stage_actions.h"
 #include "station/report_failure.h"
-#include "station/run_observer.h"
+#include "station/run_publishing.h"
 #include "station/station.h"
 #include "station/station_view.h"
 #include "usb/ftdi_access.h"
@@ -42,14 +42,14 @@ bool FinishUp(Station& s) {
   switch (board.ApplicationId) {
     case kKnownApplication:
       SetResultLine(s, board.CodeVersion);
-      if (s.Runs) s.Runs->RunEnded(s, {RunEnd::Passed, {}, {}, std::nullopt, {}});
+      PublishRunEnded(s, {RunEnd::Passed, {}, {}, std::nullopt, {}});
       s.view.ShowPassed();
       break;
     case kNoApplication:
       // A title of its own, never the previous board's result line.
       std::snprintf(s.FinalStageText, sizeof s.FinalStageText,
                     "Kelpa board finished. Application not identified");
-      if (s.Runs) s.Runs->RunEnded(s, {RunEnd::Passed, {}, {}, std::nullopt, {}});
+      PublishRunEnded(s, {RunEnd::Passed, {}, {}, std::nullopt, {}});
       s.view.ShowPassed();
       break;
     default:

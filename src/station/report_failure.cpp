@@ -1,9 +1,10 @@
 #include "station/report_failure.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "link/self_test_bits.h"
-#include "station/run_observer.h"
+#include "station/run_publishing.h"
 #include "station/station.h"
 #include "station/station_view.h"
 #include "usb/ftdi_access.h"
@@ -44,15 +45,13 @@ void ReportFailure(Station& s, const std::string& reason) {
   s.UsbPort->Close();
   s.SetSegmentState(0);
   const std::string report = FailureReportText(reason, s.BoardStatus.CardSelfTest);
-  if (s.Runs) {
-    RunEnding ending{RunEnd::Failed, reason, report, std::nullopt, {}};
-    const int32_t selfTest = s.BoardStatus.CardSelfTest;
-    if (SelfTestFailed(selfTest)) {
-      ending.SelfTestCode = selfTest;
-      ending.SelfTestReason = SelfTestFailureText(selfTest);
-    }
-    s.Runs->RunEnded(s, ending);
+  RunEnding ending{RunEnd::Failed, reason, report, std::nullopt, {}};
+  const int32_t selfTest = s.BoardStatus.CardSelfTest;
+  if (SelfTestFailed(selfTest)) {
+    ending.SelfTestCode = selfTest;
+    ending.SelfTestReason = SelfTestFailureText(selfTest);
   }
+  PublishRunEnded(s, std::move(ending));
   s.view.SetProgress(report);
   s.view.SetProgressRed(true);
   s.view.AppendProgressLine("Write the failure reason on a reject tag and attach to the board");

@@ -16,6 +16,8 @@ Station::Station(const Platform& p, StationView& v) : platform(p), view(v) {
   BoardLink->Handler = [this](uint16_t code, uint32_t value) {
     OnBoardReply(BoardStatus, Diag, code, value);
   };
+  logToEvents_ =
+      Diag.LineAdded.Add([this](const std::string& line) { Events.Notify(LogLine{line}); });
 }
 
 Station::~Station() = default;

@@ -15,11 +15,11 @@
 #include "station/board_test_steps.h"
 #include "station/flash_tool_steps.h"
 #include "station/product_config.h"
+#include "station/run_events.h"
 #include "station/serial_stage_step.h"
 #include "station/stage_entry.h"
 
 class FTDIAccess;
-class RunObserver;
 class USBSurla;
 class SharedSegment;
 class StationView;
@@ -43,6 +43,9 @@ struct Station {
 
   // Diagnostic log (DiagLogEnabled lives inside).
   DiagLog Diag;
+  // How the board runs go (station/run_events.h), for whoever follows them;
+  // the log's lines come here too.
+  RunEvents Events;
 
   // USB port and board link, created once.
   std::unique_ptr<FTDIAccess> UsbPort;
@@ -69,8 +72,6 @@ struct Station {
 
   // Stage engine.
   const StageEntry* CurrentStage = nullptr;
-  // Whoever keeps records of board runs (none: nobody).
-  RunObserver* Runs = nullptr;
   const StageEntry* LastStage = nullptr;
   uint8_t RetestMode = 0;
   static constexpr uint8_t kNewBoardTable = 0;
@@ -118,6 +119,9 @@ struct Station {
   void SetSegmentState(uint32_t state);
   // One little-endian word of the shared segment; false without a segment.
   bool WriteSegmentWord(size_t offset, uint32_t value);
+
+ private:
+  Subscription logToEvents_;  // Diag's lines, published as LogLine
 };
 
 constexpr uint32_t kSegmentMarker = 0xaa8d4a8c;

@@ -34,7 +34,8 @@
 #include "records/run_record.h"
 #include "records/sqlite_db.h"
 #include "sequence/engine.h"
-#include "station/run_observers.h"
+#include "station/run_events.h"
+#include "station/station.h"
 
 namespace {
 
@@ -47,11 +48,9 @@ constexpr int32_t kDemoLastSerial = 4;  // the demo's Serial.csv ends with board
 
 // How each run ended, as the engine tells it (a switch between the two
 // tables is no run).
-class RunLog : public RunObserver {
+class RunLog {
  public:
-  void RunBegun(const Station&) override {}
-  void RowEntered(const Station&) override {}
-  void RunEnded(const Station&, const RunEnding& ending) override {
+  void Ended(const RunEnding& ending) {
     if (ending.End == RunEnd::Passed) {
       endings.push_back("passed");
     } else if (ending.End == RunEnd::Failed) {
@@ -176,18 +175,6 @@ QString Join(const std::vector<int>& numbers) {
   return text.join(", ");
 }
 
-// Puts the station's observer back as it was (the recorder looks for
-// itself there as it goes).
-class ObserverRestore {
- public:
-  explicit ObserverRestore(Station& s) : s_(s), saved_(s.Runs) {}
-  ~ObserverRestore() { s_.Runs = saved_; }
-
- private:
-  Station& s_;
-  RunObserver* saved_;
-};
-
 // The numbers of Serial.csv's records, in order.
 std::vector<int> SerialNumbersOnFile(const std::string& text) {
   std::vector<int> numbers;
@@ -230,11 +217,10 @@ class KeyStormTest : public QObject {
         station, b.dir.File("records.sqlite3"), [&now] { return now += 1000; }, &error);
     QVERIFY2(records, error.c_str());
     RunLog runLog;
-    RunObservers observers;
-    observers.Add(station.Runs);  // the records first
-    observers.Add(&runLog);
-    ObserverRestore restore(station);
-    station.Runs = &observers;
+    // After the records, so each end is heard once its record is saved.
+    Subscription runs = station.Events.Add([&runLog](const RunEvent& event) {
+      if (const auto* ended = std::get_if<RunEnded>(&event)) runLog.Ended(ended->Ending);
+    });
 
     b.Main().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&b.Main()));

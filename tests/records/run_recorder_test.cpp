@@ -11,12 +11,15 @@
 
 #include <sstream>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "recorded_station.h"
 #include "records/record_export.h"
 #include "records/record_store.h"
 #include "records/recorder/run_context.h"
 #include "records/sqlite_db.h"
+#include "station/run_events.h"
 
 namespace {
 
@@ -178,6 +181,32 @@ TEST(RunRecorderTest, KeepingRecordsChangesNoTickOfTheRun) {
   EXPECT_EQ(records[0].SerialFound, 77);
   EXPECT_EQ(records[0].SerialWritten, std::nullopt);
   EXPECT_EQ(records[0].SerialNo(), 77);
+}
+
+// Others who follow the runs (a printed label, the factory's message bus)
+// listen beside the records, each on a registration of its own: neither
+// the run's log nor the news of a saved record is taken from the other.
+TEST(RunRecorderTest, OtherListenersLeaveTheRecordItsLogAndHearItSaved) {
+  TempDir files;
+  const std::string path = files.File("records.sqlite3");
+  RecordedStation x(path);
+  ASSERT_TRUE(x.records) << x.error;
+  std::vector<std::string> logHeard;
+  Subscription events = x.station->Events.Add([&](const RunEvent& e) {
+    if (const auto* line = std::get_if<LogLine>(&e)) logHeard.push_back(line->Text);
+  });
+  Subscription log = x.station->Diag.LineAdded.Add([](const std::string&) {});
+  std::vector<std::string> saved;
+  x.records->Recorder().OnSaved = [&](const RunRecord& r) { saved.push_back("slot " + r.Id); };
+  Subscription listener = x.records->Recorder().AddSavedListener(
+      [&](const RunRecord& r) { saved.push_back("listener " + r.Id); });
+  ASSERT_GT(x.RunRetest(), 0);
+  const auto records = RecordsInFile(path);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_FALSE(logHeard.empty());
+  EXPECT_EQ(records[0].Log, logHeard);
+  EXPECT_EQ(saved,
+            (std::vector<std::string>{"slot " + records[0].Id, "listener " + records[0].Id}));
 }
 
 TEST(RunRecorderTest, UnwritableFileIsReportedAndTheBoardStillPasses) {

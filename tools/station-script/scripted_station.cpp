@@ -28,7 +28,7 @@ ScriptedStation::~ScriptedStation() {
   view_.OnFailedShown = nullptr;
   if (station_) {
     station_->Diag.OnChanged = nullptr;
-    station_->Runs = nullptr;
+    runEvents_.Reset();
   }
 }
 
@@ -69,9 +69,10 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
 #endif
 
   // Both the records and the script follow the runs.
-  runObservers_.Add(s.Runs);
-  runObservers_.Add(this);
-  s.Runs = &runObservers_;
+  runEvents_ = s.Events.Add([this](const RunEvent& event) {
+    if (const auto* begun = std::get_if<RunBegun>(&event)) Begun(*begun);
+    if (const auto* ended = std::get_if<RunEnded>(&event)) Ended(ended->Ending);
+  });
 
   ticks_ = std::make_unique<TickDriver>(s);
   ticks_->AddTo(timers_, [this] { Observe(); });
@@ -91,10 +92,10 @@ void ScriptedStation::Click(const std::function<void(Station&)>& handler) {
   Observe();
 }
 
-void ScriptedStation::RunBegun(const Station& s) {
+void ScriptedStation::Begun(const RunBegun& begun) {
   BoardRun run;
   run.number = static_cast<int>(runs_.size()) + 1;
-  run.retest = s.RetestMode == Station::kRetestTable;
+  run.retest = begun.Sequence == RunSequence::Retest;
   runs_.push_back(run);
   openRun_ = static_cast<int>(runs_.size()) - 1;
   transcript_.Add("board run", "board " + std::to_string(run.number) + " starts (" +
@@ -103,7 +104,7 @@ void ScriptedStation::RunBegun(const Station& s) {
 
 // The verdict's data; its transcript line waits until the engine rests
 // (Observe), and a failure's until its Failed window shows the report.
-void ScriptedStation::RunEnded(const Station&, const RunEnding& ending) {
+void ScriptedStation::Ended(const RunEnding& ending) {
   if (ending.End == RunEnd::Failed) {
     failureReason_ = ending.Reason;
   } else if (ending.End == RunEnd::Passed && openRun_ >= 0) {

@@ -2,7 +2,7 @@
 // without the windows: the real start-up over the data directory, the
 // 100 ms action timer, the 10 ms link timer, the log window's trim timer,
 // and the operator's clicks between timer events. It follows each board
-// run as the engine reports it (RunObserver), from the click that starts
+// run as the engine reports it (the run events), from the click that starts
 // it to its verdict.
 #pragma once
 
@@ -15,8 +15,7 @@
 
 #include "sequence/sim_timers.h"
 #include "sequence/tick_driver.h"
-#include "station/run_observer.h"
-#include "station/run_observers.h"
+#include "station/run_events.h"
 #include "station/startup_failure.h"
 
 class ScriptBench;
@@ -38,10 +37,10 @@ struct BoardRun {
   std::string report;   // the whole report as the Failed window showed it
 };
 
-class ScriptedStation : private RunObserver {
+class ScriptedStation {
  public:
   ScriptedStation(ScriptBench& bench, ScriptView& view, Transcript& transcript);
-  ~ScriptedStation() override;
+  ~ScriptedStation();
   ScriptedStation(const ScriptedStation&) = delete;
   ScriptedStation& operator=(const ScriptedStation&) = delete;
 
@@ -74,10 +73,9 @@ class ScriptedStation : private RunObserver {
   const std::optional<BoardRun>& LastFailure() const { return lastFailure_; }
 
  private:
-  // RunObserver: runs start, and end with their verdict.
-  void RunBegun(const Station& s) override;
-  void RowEntered(const Station&) override {}
-  void RunEnded(const Station& s, const RunEnding& ending) override;
+  // The run events: runs start, and end with their verdict.
+  void Begun(const RunBegun& begun);
+  void Ended(const RunEnding& ending);
 
   // After every event: the screen repaints, a run that has its verdict
   // shows it once the engine rests.
@@ -92,7 +90,7 @@ class ScriptedStation : private RunObserver {
 #ifdef STATION_RUN_RECORDS
   std::unique_ptr<StationRecords> records_;  // goes before the station
 #endif
-  RunObservers runObservers_;  // the records, then this
+  Subscription runEvents_;  // after the records', so it hears each event after them
   std::unique_ptr<TickDriver> ticks_;
   SimTimers timers_;
   size_t logLinesSeen_ = 0;

@@ -1,12 +1,11 @@
 #include "records/recorder/run_recorder.h"
 
+#include <cstring>
+
 #include "link/board_status.h"
 #include "link/code_version.h"
-#include "sequence/engine.h"
 #include "serial/serial_stage.h"
 #include "station/product_config_loader.h"
-#include "station/station.h"
-#include "station/station_view.h"
 
 #ifndef STATION_PROGRAM_VERSION
 #define STATION_PROGRAM_VERSION "unknown"
@@ -22,10 +21,6 @@ std::optional<int32_t> ReportedSerial(int32_t value) {
   return std::nullopt;
 }
 
-bool OnFirstRow(const Station& s) {
-  return s.CurrentStage == &NewBoardSequence[0] || s.CurrentStage == &RetestSequence[0];
-}
-
 std::string SoftwareVersionText(int32_t codeVersion) {
   return codeVersion == 0 ? std::string() : CodeVersionText(codeVersion);
 }
@@ -38,33 +33,47 @@ RunRecorder::RunRecorder(RecordStore& store, std::string stationName, std::strin
       programVersion_(std::move(programVersion)),
       now_(std::move(now)) {}
 
-void RunRecorder::Attach(Station& s) {
-  s.Runs = this;
-  s.Diag.OnLineAdded = [this](const std::string& line) {
-    if (!run_ || ended_) return;
-    if (run_->Log.size() >= kLogLineLimit) run_->Log.erase(run_->Log.begin());
-    run_->Log.push_back(line);
-  };
+void RunRecorder::Attach(RunEvents& events) {
+  events_ = events.Add([this](const RunEvent& event) { Take(event); });
 }
 
-void RunRecorder::Detach(Station& s) {
+void RunRecorder::Detach(const RunFacts& now) {
   // The station closing mid-run: the board was neither passed nor failed.
-  if (run_ && !ended_) RunEnded(s, {RunEnd::Abandoned, {}, {}, std::nullopt, {}});
-  if (s.Runs == this) s.Runs = nullptr;
-  s.Diag.OnLineAdded = nullptr;
+  if (run_ && !ended_) End({RunEnd::Abandoned, {}, {}, std::nullopt, {}}, now);
+  events_.Reset();
 }
 
-void RunRecorder::RunBegun(const Station& s) {
+void RunRecorder::Take(const RunEvent& event) {
+  if (const auto* begun = std::get_if<RunBegun>(&event)) {
+    Begin(*begun);
+  } else if (const auto* row = std::get_if<RowEntered>(&event)) {
+    Enter(*row);
+  } else if (const auto* report = std::get_if<BoardReported>(&event)) {
+    board_ = report->Board;
+  } else if (const auto* line = std::get_if<LogLine>(&event)) {
+    AddLogLine(line->Text);
+  } else if (const auto* ended = std::get_if<RunEnded>(&event)) {
+    End(ended->Ending, ended->Facts);
+  }
+}
+
+void RunRecorder::AddLogLine(const std::string& line) {
+  if (!run_ || ended_) return;
+  if (run_->Log.size() >= kLogLineLimit) run_->Log.erase(run_->Log.begin());
+  run_->Log.push_back(line);
+}
+
+void RunRecorder::Begin(const RunBegun& begun) {
   RunRecord r;
   r.Id = NewRecordId();
   r.Station = stationName_;
   r.ProgramVersion = programVersion_;
   r.StartedAt = FormatUtc(now_());
-  r.Sequence = s.RetestMode ? kRetestSequenceName : kNewBoardSequenceName;
-  const ProductConfig& variant = s.Selected();
+  r.Sequence = begun.Sequence == RunSequence::Retest ? kRetestSequenceName : kNewBoardSequenceName;
+  const ProductConfig& variant = begun.Variant;
   r.PartNumber = variant.PartNumber;
   r.HardwareType = HardwareTypeText(variant.IsLite, variant.Is12V);
-  r.ChipSerial = s.HasSelectedChipSerial ? s.SelectedChipSerial : variant.ChipSerial;
+  r.ChipSerial = begun.ChipSerial;
   r.OperatorAccount = context_.OperatorAccount;
   r.ConfigFile = context_.ConfigFile;
   r.ConfigDigest = context_.ConfigDigest;
@@ -81,9 +90,9 @@ void RunRecorder::CloseRow() {
   rowOpen_ = false;
 }
 
-void RunRecorder::RowEntered(const Station& s) {
+void RunRecorder::Enter(const RowEntered& row) {
   if (!run_) return;
-  if (OnFirstRow(s)) {
+  if (row.WelcomeRow) {
     // Back at the start: a passed run can no longer be failed.
     if (!ended_) CloseRow();
     run_.reset();
@@ -91,26 +100,27 @@ void RunRecorder::RowEntered(const Station& s) {
   }
   if (ended_) return;  // the last row after the verdict is not part of the test
   CloseRow();
-  run_->Stages.push_back({LabelText(StageTitle(s, *s.CurrentStage)), 0});
+  run_->Stages.push_back({row.Title, 0});
   rowStartMs_ = now_();
   rowOpen_ = true;
-  if (s.CurrentStage->Action == SetSerialNumberStage) {
+  if (std::strcmp(row.StageId, kSetSerialStageId) == 0) {
     // The serial number stage overwrites the board's report with the new
     // number: keep what the board came with.
     serialRowSeen_ = true;
-    serialBeforeNumbering_ = s.BoardStatus.CardSerialNumber;
+    serialBeforeNumbering_ = board_.CardSerialNumber;
   }
 }
 
-void RunRecorder::TakeBoardResults(const Station& s) {
-  const BoardStatusRecord& board = s.BoardStatus;
+void RunRecorder::TakeBoardResults(const RunFacts& facts) {
+  const BoardStatusRecord& board = facts.Board;
+  const int32_t toAssign = facts.SerialToAssign;
   RunRecord& r = *run_;
   r.SerialFound = ReportedSerial(serialRowSeen_ ? serialBeforeNumbering_ : board.CardSerialNumber);
   // Written: the board reported back the number the stage gave it, and it
   // is not the number it already had.
-  if (serialRowSeen_ && s.SerialToAssign > 0 && board.CardSerialNumber == s.SerialToAssign &&
-      serialBeforeNumbering_ != s.SerialToAssign) {
-    r.SerialWritten = s.SerialToAssign;
+  if (serialRowSeen_ && toAssign > 0 && board.CardSerialNumber == toAssign &&
+      serialBeforeNumbering_ != toAssign) {
+    r.SerialWritten = toAssign;
   }
   r.SoftwareVersion = SoftwareVersionText(board.CodeVersion);
   r.ApplicationId = board.ApplicationId;
@@ -119,11 +129,11 @@ void RunRecorder::TakeBoardResults(const Station& s) {
   r.FramesEchoed = board.LinkCheckExpected;
   r.FramesInError = board.LinkCheckErrors;
   // The operator may pick another variant while the board is under test.
-  const std::string& partNow = s.Selected().PartNumber;
+  const std::string& partNow = facts.PartNumberNow;
   r.PartNumberEnd = partNow != r.PartNumber ? partNow : std::string();
 }
 
-void RunRecorder::RunEnded(const Station& s, const RunEnding& ending) {
+void RunRecorder::End(const RunEnding& ending, const RunFacts& facts) {
   const RunEnd end = ending.End;
   if (!run_) return;  // a Failed click or a switch between runs
   if (ended_) {
@@ -132,7 +142,7 @@ void RunRecorder::RunEnded(const Station& s, const RunEnding& ending) {
     ++run_->Revision;
   } else {
     CloseRow();
-    TakeBoardResults(s);
+    TakeBoardResults(facts);
   }
   run_->EndedAt = FormatUtc(now_());
   run_->Verdict = end == RunEnd::Passed   ? verdict::kPassed
@@ -156,5 +166,10 @@ void RunRecorder::SaveRecord() {
     if (OnError) OnError(store_.Error());
     return;
   }
-  if (OnSaved) OnSaved(*run_);
+  TellSaved(*run_);
+}
+
+void RunRecorder::TellSaved(const RunRecord& r) const {
+  if (OnSaved) OnSaved(r);
+  saved_.Notify(r);
 }

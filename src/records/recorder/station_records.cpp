@@ -10,6 +10,8 @@
 #include "records/record_schema.h"
 #include "records/record_spool.h"
 #include "records/recorder/records_status.h"
+#include "station/run_publishing.h"
+#include "station/station.h"
 
 std::unique_ptr<StationRecords> StationRecords::Open(Station& s, const std::string& path,
                                                      RunRecorder::NowFn now, std::string* error) {
@@ -38,11 +40,9 @@ StationRecords::StationRecords(Station& s, std::string path, std::unique_ptr<Sql
       queue_(path_) {
   db_->SetBusyWaitMs(kWindowBusyWaitMs);
   recorder_.OnSaveFailed = [this](const RunRecord& r) { queue_.Add(r, store_.Error()); };
-  queue_.SetOnSaved([this](const RunRecord& r) {
-    if (recorder_.OnSaved) recorder_.OnSaved(r);
-  });
+  queue_.SetOnSaved([this](const RunRecord& r) { recorder_.TellSaved(r); });
   TakeInSpools();
-  recorder_.Attach(station_);
+  recorder_.Attach(station_.Events);
 }
 
 StationRecords::~StationRecords() {
@@ -87,7 +87,7 @@ StationRecords::Closing StationRecords::Close() {
   if (closed_) return closing;
   closed_ = true;
   // The station closing mid-run records the run as abandoned.
-  recorder_.Detach(station_);
+  recorder_.Detach(RunFactsOf(station_));
   const std::vector<RunRecord> rest = queue_.Finish();
   if (rest.empty()) {
     RemoveSpools({});
