@@ -38,6 +38,9 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/docs/linux-hardware.md)
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dornick-station)
 endif()
 
+# The station's own licence (GPL-3.0-or-later), where Debian looks for it.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/dornick-station
+  RENAME copyright)
 # The licence texts of the libraries the station is built on.
 if(NOT WIN32)
   set(_licenses ${CMAKE_BINARY_DIR}/third-party-licenses)
@@ -84,7 +87,9 @@ if(STATION_TESTS AND TARGET station AND NOT WIN32 AND NOT STATION_SANITIZE)
     set(_expected usr/bin/dornick-station
       usr/share/applications/dornick-station.desktop
       ${_rules}/99-dornick-station.rules
+      usr/share/doc/dornick-station/copyright
       usr/share/doc/dornick-station/third-party/THIRD-PARTY.txt
+      usr/share/doc/dornick-station/third-party/LICENSE.txt
       usr/share/doc/dornick-station/third-party/LGPL-3.txt
       usr/share/doc/dornick-station/third-party/GPL-3.txt)
     if(TARGET flashsimple-sim)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Gathers the licence texts of the libraries a station package carries
-# into DEST: packaging/licenses/THIRD-PARTY.txt and the texts it names.
+# Gathers the licence texts a station package carries into DEST: the
+# station's own (LICENSE, GPL-3.0-or-later), packaging/licenses/THIRD-PARTY.txt
+# and the texts it names.
 #   third-party-licenses.sh DEST windows DEPS_PREFIX   (station-setup.exe)
 #   third-party-licenses.sh DEST debian                (the .deb)
 # On Windows SQLite's, PostgreSQL's and OpenSSL's come from the MinGW
@@ -20,6 +21,7 @@ copy() { # copy SOURCE NAME: fails loudly when a text is missing
 }
 
 copy "$here/packaging/licenses/THIRD-PARTY.txt" THIRD-PARTY.txt
+copy "$here/LICENSE" LICENSE.txt # the station's own: GPL-3.0-or-later
 copy "$licenses/LGPL-3" LGPL-3.txt
 copy "$licenses/GPL-3" GPL-3.txt
 copy "$licenses/Apache-2.0" Apache-2.0.txt

@@ -2,7 +2,7 @@
 ; STAGE, a folder holding what is installed (station.exe, station-records.exe
 ; and the Qt, SQLite, libpq, OpenSSL and runtime DLLs beside them,
 ; platforms\ and styles\ plugins, the substitute flash tool
-; flashsimple-win32.exe, demo\, and the third-party licence texts in
+; flashsimple-win32.exe, demo\, and the licence texts (the station's own and third-party) in
 ; licenses\), OUTFILE, VERSION (the project's) and ICON (station.ico).
 ; A 64-bit installer for the 64-bit station (and for a Wine prefix without
 ; 32-bit support).
@@ -39,7 +39,7 @@ Var DataDir
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
-!define MUI_LICENSEPAGE_TEXT_TOP "The station is built on the libraries below, each under its own licence."
+!define MUI_LICENSEPAGE_TEXT_TOP "The station is free software under the GNU GPL 3 or later; it is built on the libraries below, each under its own licence."
 !define MUI_LICENSEPAGE_TEXT_BOTTOM "Their full texts are installed in the licenses folder. Click I Agree to continue."
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\licenses\THIRD-PARTY.txt"
 !insertmacro MUI_PAGE_DIRECTORY

@@ -1,5 +1,7 @@
 #include "sequence/engine.h"
 
+#include <iterator>
+
 #include "flashtool/flash_tool_stages.h"
 #include "flashtool/step_flash_tool.h"
 #include "sequence/tick_driver.h"
@@ -35,7 +37,7 @@ constexpr StageEntry kFinishUpRow = {"Finishing up", "Analysing any error ...", 
 }  // namespace
 
 // clang-format off
-const StageEntry NewBoardSequence[kNewBoardRows] = {
+const StageEntry NewBoardSequence[] = {
     {"Start the programming && test of a New Dornick Board",
      "1. Check the part number at the top right is correct\r\n2. Check the serial number is correct\r\n3. Plug the power lead onto the Dornick board\r\n4. Plug the programming and USB leads into the sockets\r\n      on the edge of the Dornick board.\r\n5. Click Program at the bottom left of this window.\r\n\r\n   To switch to testing (or retesting) already programmed Dornicks,\r\n        click Test at the bottom of the window",
      IdleStage, "welcome-new-board"},
@@ -61,7 +63,7 @@ const StageEntry NewBoardSequence[kNewBoardRows] = {
      nullptr, "result-new-board"},
 };
 
-const StageEntry RetestSequence[kRetestRows] = {
+const StageEntry RetestSequence[] = {
     {"Testing an already programmed (or repaired) Dornick Board",
      "1. Check the part number at the top right is correct\r\n2. Check the serial number is correct\r\n3. Plug the power lead onto the Dornick board and check the red LED flashes.\r\n4. Plug the USB lead into the socket on the edge of the Dornick board.\r\n5. Plug the RS232, MDB, Input/output, cctalk and meter leads into the board.\r\n6. Click Test at the bottom of this window.\r\n\r\n   To switch to programming Dornicks\r\n        click Program at the bottom of the window",
      IdleStage, "welcome-retest"},
@@ -81,6 +83,8 @@ const StageEntry RetestSequence[kRetestRows] = {
      nullptr, "result-retest"},
 };
 // clang-format on
+const int kNewBoardRows = static_cast<int>(std::size(NewBoardSequence));
+const int kRetestRows = static_cast<int>(std::size(RetestSequence));
 
 bool IdleStage(Station&) { return false; }
 

@@ -5,10 +5,12 @@
 
 struct Station;
 
-constexpr int kNewBoardRows = 13;
-constexpr int kRetestRows = 11;
-extern const StageEntry NewBoardSequence[kNewBoardRows];
-extern const StageEntry RetestSequence[kRetestRows];
+// The two tables; their lengths are counted from the tables themselves, so
+// a row added to a table is added in engine.cpp alone.
+extern const StageEntry NewBoardSequence[];
+extern const StageEntry RetestSequence[];
+extern const int kNewBoardRows;
+extern const int kRetestRows;
 
 // The welcome rows' action: waits for a run button, never done itself.
 bool IdleStage(Station& s);

@@ -1,6 +1,8 @@
 // What the engine tells of a board run as events: the order of the rows by
 // their stable ids, the board's reports before each row, and the facts at
 // the end; and that the run's course is the same whoever listens.
+#include "station/run_events.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "sequence/engine.h"
-#include "station/run_events.h"
 #include "support/bench_station_fixture.h"
 #include "support/scripted_exclusive_files.h"
 #include "support/serial_station_fixture.h"
@@ -50,10 +51,9 @@ struct EventLog {
 
   void Take(const RunEvent& e) {
     if (const auto* begun = std::get_if<RunBegun>(&e)) {
-      lines.push_back(std::string("begun ") +
-                      (begun->Sequence == RunSequence::Retest ? "retest " : "new ") +
-                      begun->Variant.PartNumber + " " + begun->ChipSerial + " " +
-                      begun->ConfigFile);
+      lines.push_back(
+          std::string("begun ") + (begun->Sequence == RunSequence::Retest ? "retest " : "new ") +
+          begun->Variant.PartNumber + " " + begun->ChipSerial + " " + begun->ConfigFile);
     } else if (const auto* row = std::get_if<RowEntered>(&e)) {
       lines.push_back(std::string("row ") + row->StageId + (row->WelcomeRow ? " welcome" : ""));
       titles.push_back(row->Title);
