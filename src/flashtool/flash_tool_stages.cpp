@@ -48,9 +48,10 @@ bool ClosingLeftoverTool(Station& s) {
   s.FlashToolState = FlashToolStatus::Running;
   if (s.StageElapsedMs >= kLeftoverCloseMs) {
     // No tick may run while the operator reads the box.
-    s.view.SetActionTimerEnabled(false);
-    s.view.MessageBox(kPreviousToolOpen, "Error", MessageButtons::Ok);
-    s.view.SetActionTimerEnabled(true);
+    {
+      const ActionTimerStopped stopped(s.view);
+      s.view.MessageBox(kPreviousToolOpen, "Error", MessageButtons::Ok);
+    }
     s.StageElapsedMs = 0;
   }
   return true;

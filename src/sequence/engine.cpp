@@ -137,9 +137,7 @@ const StageEntry* NextRow(Station& s) {
   s.LastStage = LastRow(s.RetestMode);
   s.view.Focus(s.RetestMode == Station::kNewBoardTable ? MainButton::NewButton
                                                        : MainButton::RetestButton);
-  s.view.SetSerNoCaption("Auto");
-  s.view.SetSerNoColor(colors::MoneyGreen);
-  s.view.SetSerNoHint("Serial number for next card");
+  ShowAutomaticSerialNumber(s.view);
   s.view.HidePassed();
   return WelcomeRow(s.RetestMode);
 }

@@ -82,9 +82,7 @@ std::optional<StartupFailure> FormCreate(Station& s, const StartupArguments& arg
 
   s.view.SetWindowPosition(MainWindowLeft(s.view.ScreenWidth()), 0);
 
-  s.view.SetSerNoCaption("Auto");
-  s.view.SetSerNoColor(colors::MoneyGreen);
-  s.view.SetSerNoHint("Serial number for next card");
+  ShowAutomaticSerialNumber(s.view);
 
   if (auto failure = CreateSharedSegment(s)) return failure;
 

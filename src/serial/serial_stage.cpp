@@ -26,9 +26,11 @@ namespace {
 const char* TakeNumberFromFile(Station& s) {
   SerNoFile file(s);
   // No engine tick may run while the file waits or asks the operator.
-  s.view.SetActionTimerEnabled(false);
-  const int32_t last = file.ReadLastSerNo();
-  s.view.SetActionTimerEnabled(true);
+  int32_t last = 0;
+  {
+    const ActionTimerStopped stopped(s.view);
+    last = file.ReadLastSerNo();
+  }
   if (last < 0) return "Cannot get serial number from file\r\n";
   if (last == std::numeric_limits<int32_t>::max()) {
     s.Diag.DiagPrintf("Serial file's last number %d has no successor\r\n", last);

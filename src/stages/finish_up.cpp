@@ -30,10 +30,7 @@ bool FinishUp(Station& s) {
     s.BoardLink->QueueFrame(link_code::Enquiry, link_code::SelfTestPassed);
     s.BoardLink->Flush();
   }
-  s.Diag.DiagLogEnabled = false;
-  s.LinkActive = 0;
-  s.UsbPort->Close();
-  s.SetSegmentState(0);
+  EndBoardUse(s);
 
   if (!selfTestPassed) {
     ReportFailure(s, "");  // the report is the self-test breakdown

@@ -39,11 +39,15 @@ std::string FailureReportText(const std::string& reason, int32_t cardSelfTest) {
   return report;
 }
 
-void ReportFailure(Station& s, const std::string& reason) {
+void EndBoardUse(Station& s) {
   s.Diag.DiagLogEnabled = false;
   s.LinkActive = 0;
   s.UsbPort->Close();
   s.SetSegmentState(0);
+}
+
+void ReportFailure(Station& s, const std::string& reason) {
+  EndBoardUse(s);
   const std::string report = FailureReportText(reason, s.BoardStatus.CardSelfTest);
   RunEnding ending{RunEnd::Failed, reason, report, std::nullopt, {}};
   const int32_t selfTest = s.BoardStatus.CardSelfTest;
@@ -55,13 +59,14 @@ void ReportFailure(Station& s, const std::string& reason) {
   s.view.SetProgress(report);
   s.view.SetProgressRed(true);
   s.view.AppendProgressLine("Write the failure reason on a reject tag and attach to the board");
-  s.view.SetActionTimerEnabled(false);
-  s.view.ShowFailedModal();
-  // Now, not at the next tick: a click on Failed between ticks ends the run
-  // as a stage's failure does.
-  if (s.EndRun) s.EndRun(s);
-  s.view.SetProgressRed(false);
-  s.view.SetActionTimerEnabled(true);
+  {
+    const ActionTimerStopped stopped(s.view);
+    s.view.ShowFailedModal();
+    // Now, not at the next tick: a click on Failed between ticks ends the
+    // run as a stage's failure does.
+    if (s.EndRun) s.EndRun(s);
+    s.view.SetProgressRed(false);
+  }
 }
 
 void FailButtonClick(Station& s) { ReportFailure(s, "Board failure detected by operator\r\n"); }

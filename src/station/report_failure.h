@@ -10,6 +10,10 @@ struct Station;
 
 void ReportFailure(Station& s, const std::string& reason);
 
+// The end of the board's use, as a run ends either way: the log stops,
+// the link and the USB port close, the shared segment says idle.
+void EndBoardUse(Station& s);
+
 // The report text for a reason and a self-test result.
 std::string FailureReportText(const std::string& reason, int32_t cardSelfTest);
 

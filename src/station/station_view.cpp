@@ -1,5 +1,11 @@
 #include "station/station_view.h"
 
+void ShowAutomaticSerialNumber(StationView& view) {
+  view.SetSerNoCaption("Auto");
+  view.SetSerNoColor(colors::MoneyGreen);
+  view.SetSerNoHint("Serial number for next card");
+}
+
 std::string LabelText(const std::string& title) {
   std::string out;
   for (size_t i = 0; i < title.size(); ++i) {

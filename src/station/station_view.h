@@ -93,3 +93,21 @@ class StationView {
 
 // A label shows "&&" as one "&".
 std::string LabelText(const std::string& title);
+
+// The action timer stopped for as long as this lives: no engine tick may run
+// while a modal window or a waiting file has the operator's attention.
+class ActionTimerStopped {
+ public:
+  explicit ActionTimerStopped(StationView& view) : view_(view) {
+    view_.SetActionTimerEnabled(false);
+  }
+  ~ActionTimerStopped() { view_.SetActionTimerEnabled(true); }
+  ActionTimerStopped(const ActionTimerStopped&) = delete;
+  ActionTimerStopped& operator=(const ActionTimerStopped&) = delete;
+
+ private:
+  StationView& view_;
+};
+
+// The SerNo panel between runs: the next number comes from the file.
+void ShowAutomaticSerialNumber(StationView& view);
