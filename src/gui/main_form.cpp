@@ -248,7 +248,7 @@ void TMainForm::LinkTick() {
   if (ticks_) ticks_->LinkTimer();
 }
 
-bool TMainForm::Step() {
+bool TMainForm::StepForTesting() {
   for (int poll = 0; poll < TickDriver::kLinkPollsPerAction && USBLink->isActive(); ++poll) {
     LinkTick();
   }

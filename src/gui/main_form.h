@@ -47,16 +47,17 @@ class TMainForm : public QWidget, public StationView {
   // Replaces the application message box (tests answer for the operator).
   using MessageBoxHook = std::function<MessageAnswer(
       const std::string& text, const std::string& caption, MessageButtons buttons)>;
-  void SetMessageBoxHook(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
+  void SetMessageBoxHookForTesting(MessageBoxHook hook) { messageBoxHook_ = std::move(hook); }
 
   // For a test that steps the station itself: the two timers still start
-  // and stop as the station needs, but their expiry no longer acts; Step
-  // does what the timers would do in one period of the action timer.
-  void DriveTicksByHand() { ticksByHand_ = true; }
+  // and stop as the station needs, but their expiry no longer acts;
+  // StepForTesting does what the timers would do in one period of the action
+  // timer.
+  void DriveTicksByHandForTesting() { ticksByHand_ = true; }
   // The link polls of one action-timer period while the link timer runs,
   // then one engine tick while the action timer runs. False when the
   // action timer is stopped (nothing for the engine to do).
-  bool Step();
+  bool StepForTesting();
 
   // Shows a "Records" button in the Advanced area that calls open; without
   // one (no records kept, or no chart support) the button stays hidden.

@@ -79,7 +79,7 @@ class CaptionsTest : public QObject {
   void messageBoxesShowTheirOwnCaptions() {
     QFETCH(bool, serviceNotification);
     GuiStation g;
-    g.Main().SetMessageBoxHook(nullptr);
+    g.Main().SetMessageBoxHookForTesting(nullptr);
     g.Main().show();
     QString caption;
     WhenModal([&](QWidget* modal) {

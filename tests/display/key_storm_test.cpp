@@ -122,7 +122,7 @@ class KeyStorm : public QObject {
       return;
     }
     if (!blowing_) return;
-    b_.Main().Step();
+    b_.Main().StepForTesting();
     tool_.Tick();
     b_.panel->Refresh();
     ++steps_;
@@ -209,7 +209,7 @@ class KeyStormTest : public QObject {
     tool.Install();
     // The station's own message boxes, not the bench's answers: a key
     // answers them as it would for the operator.
-    b.Main().SetMessageBoxHook({});
+    b.Main().SetMessageBoxHookForTesting({});
 
     std::string error;
     int64_t now = UtcMsOfDay(2026, 12, 15);

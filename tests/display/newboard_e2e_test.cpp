@@ -89,7 +89,7 @@ class NewBoardE2ETest : public ::testing::Test {
     auto failure = windows->Create({tmp.File("station"), {dataDir}});
     ASSERT_FALSE(failure) << failure->Text;
     AttachStation(*backends, S(), BoardChoice::Sim, FLASHSIM_DIR);
-    Main().SetMessageBoxHook(
+    Main().SetMessageBoxHookForTesting(
         [this](const std::string& text, const std::string&, MessageButtons buttons) {
           boxes.push_back(text);
           return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
@@ -102,7 +102,7 @@ class NewBoardE2ETest : public ::testing::Test {
       QTest::mouseClick(failed->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
     });
     failedWatch.start(20);
-    Main().DriveTicksByHand();
+    Main().DriveTicksByHandForTesting();
     Main().show();
   }
 
@@ -144,7 +144,7 @@ class NewBoardE2ETest : public ::testing::Test {
       QCoreApplication::processEvents();
       if (done()) return true;
       if (tick == maxTicks) return false;
-      Main().Step();
+      Main().StepForTesting();
       if (ToolRunning() || S().FlashToolState == FlashToolStatus::Running) {
         QTest::qWait(TMainForm::kActionTimerMs);
       }

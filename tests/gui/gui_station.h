@@ -51,7 +51,7 @@ class GuiStation {
     // The program lives in the temporary directory, so "data" is the copy.
     failure = windows->Create({dir.File("station"), positional});
     if (failure) return;
-    Main().SetMessageBoxHook(
+    Main().SetMessageBoxHookForTesting(
         [this](const std::string& text, const std::string& caption, MessageButtons buttons) {
           boxes.push_back({text, caption, buttons});
           if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;

@@ -80,7 +80,7 @@ class MainWindowTest : public QObject {
 
   void applicationMessageBoxHasCaptionTextAndOk() {
     GuiStation g;
-    g.Main().SetMessageBoxHook(nullptr);
+    g.Main().SetMessageBoxHookForTesting(nullptr);
     g.Main().show();
     QString title, text;
     WhenModal([&](QWidget* modal) {

@@ -66,7 +66,7 @@ class SerialDialogsTest : public QObject {
     QFETCH(bool, pressYes);
     QFETCH(bool, yes);
     GuiStation g;
-    g.Main().SetMessageBoxHook({});
+    g.Main().SetMessageBoxHookForTesting({});
     g.Main().show();
     QString caption;
     bool leftOpen = false;

@@ -104,7 +104,7 @@ class WindowBench {
     windows = std::make_unique<StationWindows>(backends->View());
     failure = windows->Create({dir.File("station"), std::move(positional)});
     if (failure) return;
-    Main().SetMessageBoxHook(
+    Main().SetMessageBoxHookForTesting(
         [this](const std::string& text, const std::string&, MessageButtons buttons) {
           boxes.push_back(text);
           return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
@@ -113,7 +113,7 @@ class WindowBench {
     backends->Log = [&station](const std::string& text) {
       station.Diag.DiagPrintf("%s", text.c_str());
     };
-    Main().DriveTicksByHand();
+    Main().DriveTicksByHandForTesting();
     Main().show();
     panel = std::make_unique<BoardSimPanel>(*backends->simBench);
     panel->ShowBeside(&Main());
@@ -134,7 +134,7 @@ class WindowBench {
       panel->Refresh();
       if (done()) return true;
       if (tick == maxTicks) return false;
-      Main().Step();
+      Main().StepForTesting();
     }
   }
 

@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
       status = 1;
     } else {
       TMainForm& form = windows.MainForm();
-      form.SetMessageBoxHook([](const std::string&, const std::string&, MessageButtons b) {
-        return b == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
-      });
+      form.SetMessageBoxHookForTesting(
+          [](const std::string&, const std::string&, MessageButtons b) {
+            return b == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
+          });
       form.show();
       BoardSimPanel panel(world);
       panel.ShowBeside(&form);
