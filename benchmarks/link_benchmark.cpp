@@ -110,7 +110,7 @@ void BM_LinkStage20500(benchmark::State& state) {
       if (!f.MakeOnCheckLinkRow()) state.SkipWithError("link not opened");
       state.ResumeTiming();
       const int periods = f.RunLinkCheck();
-      if (!f.Passed() || f.station->BoardStatus.LinkCheckExpected != 20500)
+      if (!f.Passed() || f.station->Run.Board.LinkCheckExpected != 20500)
         state.SkipWithError("link test failed");
       benchmark::DoNotOptimize(periods);
       state.PauseTiming();

@@ -89,7 +89,7 @@ const int kRetestRows = static_cast<int>(std::size(RetestSequence));
 bool IdleStage(Station&) { return false; }
 
 const char* StageTitle(const Station& s, const StageEntry& row) {
-  return row.Title ? row.Title : s.FinalStageText;
+  return row.Title ? row.Title : s.Run.FinalStageText.c_str();
 }
 
 void ShowCurrentStage(Station& s) {
@@ -154,7 +154,7 @@ void MoveOn(Station& s) {
   }
   ShowCurrentStage(s);
   s.StageElapsedMs = 0;
-  s.Events.Notify(BoardReported{s.BoardStatus});
+  s.Events.Notify(BoardReported{s.Run.Board});
   s.Events.Notify(RowEntered{s.CurrentStage->Id, LabelText(StageTitle(s, *s.CurrentStage)),
                              IsWelcomeRow(s.CurrentStage)});
 }
@@ -216,15 +216,13 @@ bool EngineIdle(const Station& s) {
 }
 
 void BeginBoardRun(Station& s) {
-  // Each run's stages start from their first step, wherever the last run
-  // left them (a failure leaves them part way).
-  s.ResetStageSteps();
-  // The last board's self-test result is kept until now, so a Failed click
-  // between runs repeats it; a new board that fails before its own self test
-  // (in the flash tool rows) must not be reported or recorded with it.
-  s.BoardStatus.CardSelfTest = 0;
+  // A new run from its first step, wherever the last run left its stages
+  // (a failure leaves them part way), and with nothing reported yet. The
+  // last board's reports are kept until now, so a Failed click between runs
+  // repeats its self test; a new board that fails before its own (in the
+  // flash tool rows) must not be reported or recorded with them.
+  s.Run = BoardRunState{};
   s.SetSegmentState(3);
-  s.BoardStatus.CardSerialNumber = 0;
   s.view.SetSerNoHint("Serial number for card");
   s.Events.Notify(RunBegun{
       s.RetestMode == Station::kRetestTable ? RunSequence::Retest : RunSequence::NewBoard,

@@ -50,7 +50,7 @@ void SendToCard(Station& s) {
 }
 
 bool AssignNumber(Station& s) {
-  auto& board = s.BoardStatus;
+  auto& board = s.Run.Board;
   // A board that failed its self test gets no number; finishing up fails it.
   if (board.CardSelfTest != kSelfTestPassed) return true;
 
@@ -84,19 +84,19 @@ bool AssignNumber(Station& s) {
   s.Diag.DiagPrintf(" and to card\r\n");
   s.SerialJustThisCard = 0;
   s.SerialForced = 0;
-  s.SerialStep = SerialStageStep::AwaitingCard;
+  s.Run.SerialStep = SerialStageStep::AwaitingCard;
   s.BoardLink->Flush();
   return false;
 }
 }  // namespace
 
 bool SetSerialNumberStage(Station& s) {
-  switch (s.SerialStep) {
+  switch (s.Run.SerialStep) {
     case SerialStageStep::NotAssigned:
       return AssignNumber(s);
     case SerialStageStep::AwaitingCard:
       // No time limit: the operator fails a card that never confirms.
-      if (s.BoardStatus.CardSerialNumber == s.SerialToAssign) return true;
+      if (s.Run.Board.CardSerialNumber == s.SerialToAssign) return true;
       SendToCard(s);
       s.BoardLink->Flush();
       return false;

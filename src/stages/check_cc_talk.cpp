@@ -12,7 +12,7 @@ constexpr int kLimitMs = 3000;
 }  // namespace
 
 bool CheckCcTalk(Station& s) {
-  auto& board = s.BoardStatus;
+  auto& board = s.Run.Board;
   if (board.AcceptorCount != 0 && board.DispenserCount != 0) {
     board.MeterStatus = kNoMeterYet;
     s.Diag.DiagPrintf("Look for meter\r\n");

@@ -16,7 +16,7 @@ constexpr int kBatchLimitMs = 1000;
 }  // namespace
 
 bool CheckLink(Station& s) {
-  auto& board = s.BoardStatus;
+  auto& board = s.Run.Board;
   // Checked before anything else, so a bad echo fails on the next tick
   // even in the middle of a batch.
   if (board.LinkCheckErrors != 0) {

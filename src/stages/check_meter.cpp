@@ -13,7 +13,7 @@ constexpr int kLimitMs = 20000;
 }  // namespace
 
 bool CheckMeter(Station& s) {
-  if (s.BoardStatus.MeterStatus != kNoMeterYet) {
+  if (s.Run.Board.MeterStatus != kNoMeterYet) {
     s.Diag.DiagPrintf("Meter found\r\n");
     return true;
   }

@@ -1,6 +1,5 @@
 // "Finishing up": end the board's use of the link and the port, then give
 // the verdict. A passed board's result line becomes the last row's title.
-#include <cstdio>
 
 #include "link/code_version.h"
 #include "link/codes.h"
@@ -18,13 +17,12 @@ constexpr int32_t kKnownApplication = 1;
 constexpr int32_t kNoApplication = 0;
 
 void SetResultLine(Station& s, int32_t codeVersion) {
-  std::snprintf(s.FinalStageText, sizeof s.FinalStageText, "Kelpa board finished. S/W version %s.",
-                CodeVersionText(codeVersion).c_str());
+  s.Run.FinalStageText = "Kelpa board finished. S/W version " + CodeVersionText(codeVersion) + ".";
 }
 }  // namespace
 
 bool FinishUp(Station& s) {
-  const auto& board = s.BoardStatus;
+  const auto& board = s.Run.Board;
   const bool selfTestPassed = board.CardSelfTest == kSelfTestPassed;
   if (selfTestPassed) {
     s.BoardLink->QueueFrame(link_code::Enquiry, link_code::SelfTestPassed);
@@ -44,8 +42,7 @@ bool FinishUp(Station& s) {
       break;
     case kNoApplication:
       // A title of its own, never the previous board's result line.
-      std::snprintf(s.FinalStageText, sizeof s.FinalStageText,
-                    "Kelpa board finished. Application not identified");
+      s.Run.FinalStageText = "Kelpa board finished. Application not identified";
       PublishRunEnded(s, {RunEnd::Passed, {}, {}, std::nullopt, {}});
       s.view.ShowPassed();
       break;

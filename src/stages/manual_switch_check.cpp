@@ -15,25 +15,25 @@ constexpr int32_t kSwitch2 = 2;
 }  // namespace
 
 bool ManualSwitchCheck(Station& s) {
-  if (s.BoardStatus.Checksum != kLiteChecksum) return true;
+  if (s.Run.Board.Checksum != kLiteChecksum) return true;
 
-  const int32_t pressed = s.BoardStatus.Switches & kSwitchMask;
-  switch (s.SwitchStep) {
+  const int32_t pressed = s.Run.Board.Switches & kSwitchMask;
+  switch (s.Run.SwitchStep) {
     case SwitchCheckStep::NotAsked:
       s.view.SetProgress("Press Switch 1\r\nClick on Failed if that doesn't work");
-      s.SwitchStep = SwitchCheckStep::Awaiting1;
+      s.Run.SwitchStep = SwitchCheckStep::Awaiting1;
       break;
     case SwitchCheckStep::Awaiting1:
       if (pressed == kSwitch1) {
         s.view.SetProgress(
             "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work");
-        s.SwitchStep = SwitchCheckStep::Awaiting2;
+        s.Run.SwitchStep = SwitchCheckStep::Awaiting2;
       }
       break;
     case SwitchCheckStep::Awaiting2:
       if (pressed == kSwitch2) {
         s.view.SetProgress("Release switch 2\r\nClick on Failed if that doesn't work");
-        s.SwitchStep = SwitchCheckStep::AwaitingRelease;
+        s.Run.SwitchStep = SwitchCheckStep::AwaitingRelease;
       }
       break;
     case SwitchCheckStep::AwaitingRelease:

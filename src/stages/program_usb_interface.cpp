@@ -8,9 +8,9 @@
 #include "usb/program_data.h"
 
 bool ProgramUsbInterface(Station& s) {
-  s.BoardStatus.CardSelfTest = 0;
-  s.BoardStatus.CardSerialNumber = kSerialNotReported;
-  s.BoardStatus.ReplySeen = 0;
+  s.Run.Board.CardSelfTest = 0;
+  s.Run.Board.CardSerialNumber = kSerialNotReported;
+  s.Run.Board.ReplySeen = 0;
 
   s.Diag.DiagLogEnabled = true;
 

@@ -12,7 +12,7 @@ constexpr int kLimitMs = 5000;
 }
 
 bool ResetAndSelfTest(Station& s) {
-  auto& board = s.BoardStatus;
+  auto& board = s.Run.Board;
   if (s.StageElapsedMs > kLimitMs) {
     ReportFailure(s, "Kelpa board fails to run self test\r\n");
     return true;

@@ -16,7 +16,7 @@ constexpr int kLimitMs = 1000;  // both steps together
 
 // The serial number already in the card, against an entered one.
 void ShowCardSerial(Station& s) {
-  const int32_t card = s.BoardStatus.CardSerialNumber;
+  const int32_t card = s.Run.Board.CardSerialNumber;
   if (card == kNoSerialInCard || s.SerialForced) return;
   if (s.SerialJustThisCard && card != s.SerialToAssign) {
     char text[96];
@@ -38,7 +38,7 @@ void ShowCardSerial(Station& s) {
 }  // namespace
 
 bool StartAndTestBoard(Station& s) {
-  auto& board = s.BoardStatus;
+  auto& board = s.Run.Board;
   USBSurla& link = *s.BoardLink;
   if (s.StageElapsedMs > kLimitMs) {
     ReportFailure(s,
@@ -46,12 +46,12 @@ bool StartAndTestBoard(Station& s) {
     return true;
   }
 
-  if (s.StartStep == StartTestStep::AwaitingSerial) {
+  if (s.Run.StartStep == StartTestStep::AwaitingSerial) {
     if (board.CardSerialNumber == kSerialNotReported) {
       link.QueueFrame(link_code::Idle, link_code::IdleValue);
       link.QueueFrame(link_code::Enquiry, link_code::SerialNumber);
     } else {
-      s.StartStep = StartTestStep::AskedDetails;
+      s.Run.StartStep = StartTestStep::AskedDetails;
       // Asked once: the board answers in order, so the code version
       // arriving means the checksum and the application came before it.
       link.QueueFrame(link_code::Enquiry, link_code::Checksum);

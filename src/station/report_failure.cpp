@@ -48,9 +48,9 @@ void EndBoardUse(Station& s) {
 
 void ReportFailure(Station& s, const std::string& reason) {
   EndBoardUse(s);
-  const std::string report = FailureReportText(reason, s.BoardStatus.CardSelfTest);
+  const std::string report = FailureReportText(reason, s.Run.Board.CardSelfTest);
   RunEnding ending{RunEnd::Failed, reason, report, std::nullopt, {}};
-  const int32_t selfTest = s.BoardStatus.CardSelfTest;
+  const int32_t selfTest = s.Run.Board.CardSelfTest;
   if (SelfTestFailed(selfTest)) {
     ending.SelfTestCode = selfTest;
     ending.SelfTestReason = SelfTestFailureText(selfTest);

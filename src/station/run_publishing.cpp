@@ -5,7 +5,7 @@
 #include "station/station.h"
 
 RunFacts RunFactsOf(const Station& s) {
-  return {s.BoardStatus, s.SerialToAssign, s.Selected().PartNumber};
+  return {s.Run.Board, s.SerialToAssign, s.Selected().PartNumber};
 }
 
 void PublishRunEnded(Station& s, RunEnding ending) {

@@ -1,6 +1,6 @@
 // The step of the serial number stage (SetSerialNumberStage, src/serial/),
-// Station::SerialStep. It starts again at NotAssigned when a board run
-// begins (Station::ResetStageSteps).
+// BoardRunState::SerialStep. It starts again at NotAssigned when a board run
+// begins, with the new BoardRunState.
 #pragma once
 
 #include <cstdint>

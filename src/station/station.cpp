@@ -14,7 +14,7 @@ Station::Station(const Platform& p, StationView& v) : platform(p), view(v) {
                                    kBoardUsbDescription, 0x0403, 0xDE50, 9600);
   BoardLink = std::make_unique<USBSurla>(*UsbPort, Diag);
   BoardLink->Handler = [this](uint16_t code, uint32_t value) {
-    OnBoardReply(BoardStatus, Diag, code, value);
+    OnBoardReply(Run.Board, Diag, code, value);
   };
   logToEvents_ =
       Diag.LineAdded.Add([this](const std::string& line) { Events.Notify(LogLine{line}); });
@@ -30,10 +30,4 @@ bool Station::WriteSegmentWord(size_t offset, uint32_t value) {
   uint8_t* at = SharedSegmentMap->View() + offset;
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
   return true;
-}
-
-void Station::ResetStageSteps() {
-  StartStep = StartTestStep::AwaitingSerial;
-  SwitchStep = SwitchCheckStep::NotAsked;
-  SerialStep = SerialStageStep::NotAssigned;
 }

@@ -9,14 +9,12 @@
 #include <string>
 
 #include "diag/diag_log.h"
-#include "link/board_status.h"
 #include "platform/platform.h"
 #include "platform/window_automation.h"
-#include "station/board_test_steps.h"
+#include "station/board_run_state.h"
 #include "station/flash_tool_steps.h"
 #include "station/product_config.h"
 #include "station/run_events.h"
-#include "station/serial_stage_step.h"
 #include "station/stage_entry.h"
 
 class FTDIAccess;
@@ -51,7 +49,10 @@ struct Station {
   std::unique_ptr<FTDIAccess> UsbPort;
   std::unique_ptr<USBSurla> BoardLink;
   uint8_t LinkActive = 0;
-  BoardStatusRecord BoardStatus;
+
+  // The board run under way, or the last one until the next begins
+  // (station/board_run_state.h): the board's reports and each stage's step.
+  BoardRunState Run;
 
   // Start-up globals.
   std::unique_ptr<SharedSegment> SharedSegmentMap;
@@ -78,24 +79,18 @@ struct Station {
   static constexpr uint8_t kRetestTable = 1;
   uint8_t NextPressed = 0;
   int32_t StageElapsedMs = 0;
-  char FinalStageText[256] = {};
   // The engine's "end the run" move, installed by EngineStart: skips what
   // is left of the table, so that the next tick returns to the welcome
   // row. The station and its stages end a run only through it (a failure
   // report); none before EngineStart.
   void (*EndRun)(Station& s) = nullptr;
 
-  // Board test stages (src/stages/, steps in station/board_test_steps.h).
-  StartTestStep StartStep = StartTestStep::AwaitingSerial;
-  SwitchCheckStep SwitchStep = SwitchCheckStep::NotAsked;
-
   // Serial numbers. The number and the operator's overrides (serial/
-  // serial_overrides.cpp) last until the serial stage uses them; the step is
-  // the stage's own (station/serial_stage_step.h).
+  // serial_overrides.cpp) last until the serial stage uses them, across
+  // runs that end before it.
   int32_t SerialToAssign = 0;
   uint8_t SerialJustThisCard = 0;
   uint8_t SerialForced = 0;
-  SerialStageStep SerialStep = SerialStageStep::NotAssigned;
 
   // Flash tool (src/flashtool/, station/flash_tool_steps.h): these outlive a
   // board run.
@@ -107,10 +102,6 @@ struct Station {
   WindowHandle MessageWindow = kNoWindow;
   FlashToolStatus FlashOutcome = FlashToolStatus::NotStarted;  // NotStarted, Programmed or Failed
   WindowHandle FoundWindow = kNoWindow;
-
-  // Puts every stage's step back to its first, as a board run begins
-  // (BeginBoardRun); the flash tool's state is left alone.
-  void ResetStageSteps();
 
   // The selected configuration's row (row 0, the header, when none).
   const ProductConfig& Selected() const { return ProductConfigs[SelectedConfig]; }

@@ -30,9 +30,9 @@ class SerialFileStatesTest : public ::testing::Test {
   int32_t NextBoard() {
     Station& s = *f.station;
     s.BoardLink->Poll();  // the previous board's replies are in
-    s.BoardStatus.CardSelfTest = 1;
-    s.BoardStatus.CardSerialNumber = kNoSerialInCard;
-    s.SerialStep = SerialStageStep::NotAssigned;
+    s.Run.Board.CardSelfTest = 1;
+    s.Run.Board.CardSerialNumber = kNoSerialInCard;
+    s.Run.SerialStep = SerialStageStep::NotAssigned;
     f.PlaceOnNewBoardRow(kSerialRow);
     f.Step();
     return f.Failed() ? -1 : s.SerialToAssign;

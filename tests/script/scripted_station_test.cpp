@@ -80,7 +80,7 @@ TEST_F(ScriptedStationTest, AFailedRunKeepsTheReasonItWasFailedWith) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     StartRun();
-    scripted.Get().BoardStatus.CardSelfTest = c.selfTest;
+    scripted.Get().Run.Board.CardSelfTest = c.selfTest;
     scripted.Click([&c](Station& s) { ReportFailure(s, c.reason); });
     const BoardRun& run = scripted.Runs().back();
     EXPECT_TRUE(run.failed);
@@ -89,7 +89,7 @@ TEST_F(ScriptedStationTest, AFailedRunKeepsTheReasonItWasFailedWith) {
     EXPECT_EQ(run.report.rfind(FailureReportText(c.reason, c.selfTest), 0), 0u) << run.report;
     EXPECT_EQ(scripted.LastFailure()->reason, c.reason);
     // Back to the welcome row for the next case.
-    scripted.Get().BoardStatus.CardSelfTest = 0;
+    scripted.Get().Run.Board.CardSelfTest = 0;
     ASSERT_TRUE(scripted.RunFor(2000, [this] { return EngineIdle(scripted.Get()); }));
     EXPECT_FALSE(scripted.InRun());
   }

@@ -25,7 +25,7 @@ struct LinkStationFixture : StationFixture {
     port = std::make_unique<RecordingPort>(s.Diag, clock, unmanagedNodes);
     s.BoardLink = std::make_unique<USBSurla>(*port, s.Diag);
     s.BoardLink->Handler = [&s](uint16_t code, uint32_t value) {
-      OnBoardReply(s.BoardStatus, s.Diag, code, value);
+      OnBoardReply(s.Run.Board, s.Diag, code, value);
     };
     board.Attach(*port);
     s.LinkActive = 1;

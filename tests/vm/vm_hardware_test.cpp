@@ -64,10 +64,10 @@ struct VmStation : StationFixture {
     Station& s = *station;
     if (!s.UsbPort->Open()) return false;
     s.LinkActive = 1;
-    s.BoardStatus.CardSelfTest = 0;
-    s.BoardStatus.CardSerialNumber = kSerialNotReported;
-    s.BoardStatus.ReplySeen = 0;
-    s.StartStep = StartTestStep::AwaitingSerial;
+    s.Run.Board.CardSelfTest = 0;
+    s.Run.Board.CardSerialNumber = kSerialNotReported;
+    s.Run.Board.ReplySeen = 0;
+    s.Run.StartStep = StartTestStep::AwaitingSerial;
     s.RetestMode = 1;
     s.CurrentStage = &RetestSequence[row];
     s.LastStage = &RetestSequence[kRetestRows - 1];
@@ -283,14 +283,14 @@ TEST_F(VmTest, LinkStagesPassWithExactCounts) {
   ASSERT_TRUE(f.RunToRow(kSwitchRow, 20000)) << f.Log();
   ASSERT_FALSE(f.Failed()) << f.FailureText() << f.Log();
   // Identification, self test, link, ccTalk and meter as the board reports them.
-  EXPECT_EQ(s.BoardStatus.CodeVersion, 0x0301000C);
-  EXPECT_EQ(s.BoardStatus.Checksum, 0x5A3C1234);
-  EXPECT_EQ(s.BoardStatus.CardSelfTest, 1);
-  EXPECT_EQ(s.BoardStatus.LinkCheckSent, 20500);
-  EXPECT_EQ(s.BoardStatus.LinkCheckExpected, 20500);
-  EXPECT_EQ(s.BoardStatus.LinkCheckErrors, 0);
-  EXPECT_EQ(s.BoardStatus.AcceptorCount, 1);
-  EXPECT_EQ(s.BoardStatus.DispenserCount, 1);
+  EXPECT_EQ(s.Run.Board.CodeVersion, 0x0301000C);
+  EXPECT_EQ(s.Run.Board.Checksum, 0x5A3C1234);
+  EXPECT_EQ(s.Run.Board.CardSelfTest, 1);
+  EXPECT_EQ(s.Run.Board.LinkCheckSent, 20500);
+  EXPECT_EQ(s.Run.Board.LinkCheckExpected, 20500);
+  EXPECT_EQ(s.Run.Board.LinkCheckErrors, 0);
+  EXPECT_EQ(s.Run.Board.AcceptorCount, 1);
+  EXPECT_EQ(s.Run.Board.DispenserCount, 1);
   auto board = BoardReport(0);
   EXPECT_EQ(board["LinkChecksReceived"], 20500);
   EXPECT_EQ(board["EchoesSent"], 20500);
@@ -418,8 +418,8 @@ TEST_F(VmTest, CablePulledDuringTheLinkTestFailsTheBoardAndAReplugPassesAgain) {
   ASSERT_TRUE(f.RunToRow(kSwitchRow, 20000)) << f.Log();
   ASSERT_TRUE(f.Failed());
   EXPECT_TRUE(f.FailedWith("USB link failed during test")) << f.FailureText();
-  EXPECT_GE(s.BoardStatus.LinkCheckExpected, 4500) << "nine batches echoed before the pull";
-  EXPECT_LT(s.BoardStatus.LinkCheckExpected, 20500);
+  EXPECT_GE(s.Run.Board.LinkCheckExpected, 4500) << "nine batches echoed before the pull";
+  EXPECT_LT(s.Run.Board.LinkCheckExpected, 20500);
   // The ladder looked for it: only the other unit was there.
   EXPECT_NE(f.Log().find("USB: Serial number <VMB0002> not <VMA0001>\nKelpa not found"),
             std::string::npos)
@@ -433,7 +433,7 @@ TEST_F(VmTest, CablePulledDuringTheLinkTestFailsTheBoardAndAReplugPassesAgain) {
   ASSERT_TRUE(again.OpenLinkOnRetestRow(kStartRow)) << again.Log();
   ASSERT_TRUE(again.RunToRow(kSwitchRow, 20000)) << again.Log();
   EXPECT_FALSE(again.Failed()) << again.FailureText();
-  EXPECT_EQ(again.station->BoardStatus.LinkCheckExpected, 20500);
+  EXPECT_EQ(again.station->Run.Board.LinkCheckExpected, 20500);
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ bool ParseShownText(const std::string& what, LineArgs& args, Check* check, Phase
   if (!args.Text(&text, "text")) return false;
   *check = [what, text](ScriptRun& r) -> Finding {
     if (what == "last-serno") return Same(r, r.View().LastSerNoCaption(), text);
-    if (what == "final-stage-text") return Same(r, r.GetStation().FinalStageText, text);
+    if (what == "final-stage-text") return Same(r, r.GetStation().Run.FinalStageText, text);
     if (what == "title") return Same(r, r.View().Title(), text);
     return Same(r, r.View().Progress(), text);
   };

@@ -15,7 +15,7 @@ const char* StationProgramVersion() { return STATION_PROGRAM_VERSION; }
 
 namespace {
 // The board's own serial number report: a number, -1 for a board that
-// holds none, nothing while it has not reported (or only BeginBoardRun's 0).
+// holds none, nothing while it has not reported.
 std::optional<int32_t> ReportedSerial(int32_t value) {
   if (value > 0 || value == kNoSerialInCard) return value;
   return std::nullopt;

@@ -63,7 +63,7 @@ TEST_F(EngineTest, TestSwitchesTablesThenStartsRetestRun) {
   RetestButtonClick(s());
   EXPECT_FALSE(f.view.RunButtonsVisible);
   EXPECT_EQ(f.view.SerNoHint, "Serial number for card");
-  EXPECT_EQ(s().BoardStatus.CardSerialNumber, 0);
+  EXPECT_EQ(s().Run.Board.CardSerialNumber, kSerialNotReported);
   f.Tick();
   EXPECT_EQ(s().CurrentStage, &RetestSequence[1]);
   EXPECT_EQ(f.view.Comment, "Program the USB Interface");
@@ -149,20 +149,20 @@ TEST_F(EngineTest, FailedBetweenTicksEndsTheRunAtOnce) {
 TEST_F(EngineTest, ARunStartsEveryStageAtItsFirstStep) {
   s().SelectedConfig = 1;
   for (auto click : {NewButtonClick, RetestButtonClick}) {
-    s().StartStep = StartTestStep::AskedDetails;
-    s().SwitchStep = SwitchCheckStep::Awaiting2;
-    s().SerialStep = SerialStageStep::AwaitingCard;
+    s().Run.StartStep = StartTestStep::AskedDetails;
+    s().Run.SwitchStep = SwitchCheckStep::Awaiting2;
+    s().Run.SerialStep = SerialStageStep::AwaitingCard;
     if (click == RetestButtonClick) {
       click(s());
       f.Tick();
       ASSERT_EQ(s().CurrentStage, &RetestSequence[0]);
-      EXPECT_EQ(s().SwitchStep, SwitchCheckStep::Awaiting2);
+      EXPECT_EQ(s().Run.SwitchStep, SwitchCheckStep::Awaiting2);
     }
     click(s());
     ASSERT_FALSE(f.view.RunButtonsVisible);  // the run has begun
-    EXPECT_EQ(s().StartStep, StartTestStep::AwaitingSerial);
-    EXPECT_EQ(s().SwitchStep, SwitchCheckStep::NotAsked);
-    EXPECT_EQ(s().SerialStep, SerialStageStep::NotAssigned);
+    EXPECT_EQ(s().Run.StartStep, StartTestStep::AwaitingSerial);
+    EXPECT_EQ(s().Run.SwitchStep, SwitchCheckStep::NotAsked);
+    EXPECT_EQ(s().Run.SerialStep, SerialStageStep::NotAssigned);
     FailButtonClick(s());
     f.Tick();
   }
@@ -173,7 +173,7 @@ TEST_F(EngineTest, ARunStartsEveryStageAtItsFirstStep) {
 // own self test (in the flash tool rows, say) is not charged with it.
 TEST_F(EngineTest, ANewRunDoesNotCarryTheLastBoardsSelfTestCode) {
   s().SelectedConfig = 1;
-  s().BoardStatus.CardSelfTest = 0x80;
+  s().Run.Board.CardSelfTest = 0x80;
   FailButtonClick(s());
   EXPECT_NE(f.view.Progress.find("self test failure"), std::string::npos) << f.view.Progress;
   f.Tick();
@@ -184,7 +184,7 @@ TEST_F(EngineTest, ANewRunDoesNotCarryTheLastBoardsSelfTestCode) {
 }
 
 TEST_F(EngineTest, LastRowShowsFinalStageTextAndNextHidesPassed) {
-  std::snprintf(s().FinalStageText, sizeof s().FinalStageText, "%s", "Kelpa board finished.");
+  s().Run.FinalStageText = "Kelpa board finished.";
   s().CurrentStage = &NewBoardSequence[12];
   ShowCurrentStage(s());
   EXPECT_EQ(f.view.Comment, "Kelpa board finished.");

@@ -106,7 +106,7 @@ TEST(RunEventsTest, RetestOfABlankBoardTellsEachRowByItsIdAndTheFactsAtTheEnd) {
   EXPECT_EQ(log.facts.SerialToAssign, 124);
   EXPECT_EQ(log.facts.Board.CardSerialNumber, 124);
   EXPECT_EQ(log.facts.PartNumberNow, "DK-1");
-  EXPECT_EQ(log.facts.Board.CodeVersion, x.station->BoardStatus.CodeVersion);
+  EXPECT_EQ(log.facts.Board.CodeVersion, x.station->Run.Board.CodeVersion);
   ASSERT_FALSE(log.logLines.empty());
   EXPECT_EQ(log.logLines.back(), x.station->Diag.Lines().back());
 }

@@ -13,9 +13,9 @@ class SerialStageTest : public ::testing::Test {
  protected:
   Station& Begin(const std::string& serialFile, int32_t cardSerial = kNoSerialInCard) {
     Station& st = x.Make(serialFile);
-    st.BoardStatus.CardSelfTest = 1;
-    st.BoardStatus.CardSerialNumber = cardSerial;
-    st.SerialStep = SerialStageStep::NotAssigned;
+    st.Run.Board.CardSelfTest = 1;
+    st.Run.Board.CardSerialNumber = cardSerial;
+    st.Run.SerialStep = SerialStageStep::NotAssigned;
     x.f.PlaceOnNewBoardRow(kSerialRow);
     return st;
   }
@@ -77,9 +77,9 @@ TEST_F(SerialStageTest, NoNumberForACardThatHasOneOrFailedItsSelfTest) {
     SCOPED_TRACE(selfTest);
     SerialStationFixture fresh;
     Station& st = fresh.Make(SerialRecords(1, 5));
-    st.BoardStatus.CardSelfTest = selfTest;
-    st.BoardStatus.CardSerialNumber = selfTest == 1 ? 77 : kNoSerialInCard;
-    st.SerialStep = SerialStageStep::NotAssigned;
+    st.Run.Board.CardSelfTest = selfTest;
+    st.Run.Board.CardSerialNumber = selfTest == 1 ? 77 : kNoSerialInCard;
+    st.Run.SerialStep = SerialStageStep::NotAssigned;
     fresh.f.view.LastSerNo = "000050";
     fresh.f.PlaceOnNewBoardRow(kSerialRow);
     EXPECT_EQ(fresh.f.StepUntilLeft(&NewBoardSequence[kSerialRow], 3), 1);
@@ -146,8 +146,8 @@ TEST_F(SerialStageTest, ThisCardOnlyNumberLeavesTheSequenceToTheNextBoard) {
   EXPECT_EQ(x.RegistryValue(), "000500");
   EXPECT_EQ(x.files.Attempts, 0);
   // The next blank board, without override, continues the file.
-  s().BoardStatus.CardSerialNumber = kNoSerialInCard;
-  s().SerialStep = SerialStageStep::NotAssigned;
+  s().Run.Board.CardSerialNumber = kNoSerialInCard;
+  s().Run.SerialStep = SerialStageStep::NotAssigned;
   x.f.PlaceOnNewBoardRow(kSerialRow);
   x.f.StepUntilLeft(row(), 5);
   EXPECT_EQ(x.f.port->Frames.back(), kAskSerial);
@@ -161,7 +161,7 @@ TEST_F(SerialStageTest, CardWithAnotherNumberThanEnteredGetsItsOwnNumberBack) {
   s().SerialJustThisCard = 1;
   x.f.board.Healthy();
   x.f.board.Answers[link_code::SerialNumber] = 1234;
-  s().StartStep = StartTestStep::AwaitingSerial;
+  s().Run.StartStep = StartTestStep::AwaitingSerial;
   x.f.PlaceOnNewBoardRow(5);  // identification first
   x.f.StepUntilLeft(&NewBoardSequence[5], 20);
   ASSERT_EQ(x.f.view.Boxes.size(), 1u);
@@ -251,7 +251,7 @@ TEST_F(SerialStageTest, SevenDigitNumbersAreShownWhole) {
 
 TEST_F(SerialStageTest, AnUnknownStepOnlyFlushes) {
   Begin(SerialRecords(1, 5));
-  s().SerialStep = static_cast<SerialStageStep>(1);
+  s().Run.SerialStep = static_cast<SerialStageStep>(1);
   s().BoardLink->QueueFrame(link_code::Idle, link_code::IdleValue);
   x.f.Step(3);
   EXPECT_EQ(s().CurrentStage, row());

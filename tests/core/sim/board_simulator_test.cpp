@@ -34,7 +34,7 @@ TEST_F(BoardSimulatorTest, AnswersEveryEnquiryWithItsReplyCode) {
   Station& s = Programmed();
   for (uint32_t item = 100; item <= 110; ++item) Ask(s, item);
   LinkTick();
-  const BoardStatusRecord& b = s.BoardStatus;
+  const BoardStatusRecord& b = s.Run.Board;
   EXPECT_EQ(b.ApplicationId, 1);
   EXPECT_EQ(b.CodeVersion, 0x01020304);
   EXPECT_EQ(b.CardSelfTest, 0x12);
@@ -55,7 +55,7 @@ TEST_F(BoardSimulatorTest, StoresTheSerialNumberWrittenAndReportsIt) {
   s.BoardLink->QueueFrame(link_code::SetSerial, 4711);
   Ask(s, link_code::SerialNumber);
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.CardSerialNumber, 4711);
+  EXPECT_EQ(s.Run.Board.CardSerialNumber, 4711);
   EXPECT_EQ(world.Board.SerialWrites, 1);
 }
 
@@ -88,7 +88,7 @@ TEST_F(BoardSimulatorTest, SilentBoardAnswersNothing) {
   Station& s = Programmed();
   Ask(s, link_code::SerialNumber);
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.ReplySeen, 0);
+  EXPECT_EQ(s.Run.Board.ReplySeen, 0);
   EXPECT_EQ(world.Board.FramesReceived, 1);
 }
 
@@ -98,9 +98,9 @@ TEST_F(BoardSimulatorTest, SlowBoardAnswersAfterPolls) {
   Ask(s, link_code::SerialNumber);
   LinkTick();
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.CardSerialNumber, -13);
+  EXPECT_EQ(s.Run.Board.CardSerialNumber, -13);
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.CardSerialNumber, -1);
+  EXPECT_EQ(s.Run.Board.CardSerialNumber, -1);
 }
 
 TEST_F(BoardSimulatorTest, SlowBoardAnswersAfterSimulatedTime) {
@@ -109,10 +109,10 @@ TEST_F(BoardSimulatorTest, SlowBoardAnswersAfterSimulatedTime) {
   Ask(s, link_code::SerialNumber);
   world.Advance(200);
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.CardSerialNumber, -13);
+  EXPECT_EQ(s.Run.Board.CardSerialNumber, -13);
   clock.SleepMs(50);  // the station's own waits move the board's time too
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.CardSerialNumber, -1);
+  EXPECT_EQ(s.Run.Board.CardSerialNumber, -1);
 }
 
 TEST_F(BoardSimulatorTest, UnknownFramesAndUnsolicitedFramesAreLogged) {
@@ -121,7 +121,7 @@ TEST_F(BoardSimulatorTest, UnknownFramesAndUnsolicitedFramesAreLogged) {
   Ask(s, link_code::Application);
   world.Board.SendFrame(0xE003, 1);
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.ApplicationId, 1);
+  EXPECT_EQ(s.Run.Board.ApplicationId, 1);
   EXPECT_NE(s.Diag.Text().find("Unknown code 2000 received"), std::string::npos);
   EXPECT_NE(s.Diag.Text().find("Unknown extended code 1 received"), std::string::npos);
 }
@@ -131,8 +131,8 @@ TEST_F(BoardSimulatorTest, CodeVersionZeroIsReportedAsIs) {
   Station& s = Programmed();
   Ask(s, link_code::CodeVersion);
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.CodeVersion, 0);
-  EXPECT_EQ(s.BoardStatus.ReplySeen, 1);
+  EXPECT_EQ(s.Run.Board.CodeVersion, 0);
+  EXPECT_EQ(s.Run.Board.ReplySeen, 1);
 }
 
 TEST_F(BoardSimulatorTest, GarbageByteShiftsTheFrameBoundary) {
@@ -141,10 +141,10 @@ TEST_F(BoardSimulatorTest, GarbageByteShiftsTheFrameBoundary) {
   Station& s = Programmed();
   Ask(s, link_code::Application);  // 55 | 90 E1 01 00 00 | 00
   LinkTick();
-  EXPECT_EQ(s.BoardStatus.ApplicationId, 0);  // a shifted frame arrived instead
+  EXPECT_EQ(s.Run.Board.ApplicationId, 0);  // a shifted frame arrived instead
   EXPECT_NE(s.Diag.Text().find("Unknown code 8001 received"), std::string::npos);
   EXPECT_EQ(s.BoardLink->Assembled(), 1);
-  EXPECT_EQ(s.BoardStatus.ReplySeen, 1);
+  EXPECT_EQ(s.Run.Board.ReplySeen, 1);
 }
 
 TEST_F(BoardSimulatorTest, GreenLedFlashesFromRequest107UntilTheBoardIsStartedAgain) {

@@ -27,7 +27,7 @@ TEST_P(LinkExchangeTest, FullExchangeOf20500FramesPasses) {
   // before the stage sends the following batch or passes.
   EXPECT_EQ(RunLinkCheck(), 42);
   EXPECT_TRUE(Passed()) << FailureText();
-  const BoardStatusRecord& status = station->BoardStatus;
+  const BoardStatusRecord& status = station->Run.Board;
   EXPECT_EQ(status.LinkCheckSent, kFramesSent);
   EXPECT_EQ(status.LinkCheckExpected, kFramesSent);
   EXPECT_EQ(status.LinkCheckErrors, 0);
@@ -53,8 +53,8 @@ TEST_P(LinkExchangeTest, ExchangeSurvivesPartialWritesAndSlowAnswers) {
   ASSERT_TRUE(MakeOnCheckLinkRow());
   EXPECT_GT(RunLinkCheck(), 42);
   EXPECT_TRUE(Passed()) << FailureText();
-  EXPECT_EQ(station->BoardStatus.LinkCheckExpected, kFramesSent);
-  EXPECT_EQ(station->BoardStatus.LinkCheckErrors, 0);
+  EXPECT_EQ(station->Run.Board.LinkCheckExpected, kFramesSent);
+  EXPECT_EQ(station->Run.Board.LinkCheckErrors, 0);
 }
 
 TEST_P(LinkExchangeTest, EchoFaultsAtFrameK) {
@@ -72,7 +72,7 @@ TEST_P(LinkExchangeTest, EchoFaultsAtFrameK) {
     bench->Set("Faults.Echo", static_cast<int>(c.fault));
     ASSERT_TRUE(MakeOnCheckLinkRow());
     EXPECT_EQ(RunLinkCheck(), 4);
-    const BoardStatusRecord& status = station->BoardStatus;
+    const BoardStatusRecord& status = station->Run.Board;
     EXPECT_EQ(status.LinkCheckSent, 1500);
     if (c.errors > 0) {
       EXPECT_EQ(status.LinkCheckErrors, c.errors);
@@ -109,8 +109,8 @@ TEST_P(LinkExchangeTest, MissingEchoesFailTheBatchAfterASecond) {
     ASSERT_TRUE(MakeOnCheckLinkRow());
     EXPECT_EQ(RunLinkCheck(), 12);
     EXPECT_TRUE(FailedWith("USB link failed during test\r\n")) << FailureText();
-    EXPECT_EQ(station->BoardStatus.LinkCheckExpected, c.echoed);
-    EXPECT_EQ(station->BoardStatus.LinkCheckErrors, 0);
+    EXPECT_EQ(station->Run.Board.LinkCheckExpected, c.echoed);
+    EXPECT_EQ(station->Run.Board.LinkCheckErrors, 0);
     EXPECT_EQ(bench->Report().LinkChecksReceived, c.checksReceived);
   }
 }
@@ -120,8 +120,8 @@ TEST_P(LinkExchangeTest, GarbageBytesSlipTheFraming) {
   bench->Set("Faults.GarbageBytes", 1);
   ASSERT_TRUE(MakeOnCheckLinkRow());
   EXPECT_EQ(RunLinkCheck(), 3);
-  EXPECT_EQ(station->BoardStatus.LinkCheckSent, 1000);
-  EXPECT_GE(station->BoardStatus.LinkCheckErrors, 1);
+  EXPECT_EQ(station->Run.Board.LinkCheckSent, 1000);
+  EXPECT_GE(station->Run.Board.LinkCheckErrors, 1);
   EXPECT_TRUE(FailedWith("USB link does not transfer reliably (")) << FailureText();
 }
 

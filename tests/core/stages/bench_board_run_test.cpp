@@ -75,7 +75,7 @@ TEST_P(BenchBoardRunTest, FailedSelfTestRunsEveryTestButGetsNoNumber) {
   ASSERT_TRUE(Failed());
   EXPECT_NE(view.FailureReports.back().find("  - Memory fail"), std::string::npos)
       << view.FailureReports.back();
-  EXPECT_EQ(station->BoardStatus.LinkCheckExpected, 20500) << "the link test still ran";
+  EXPECT_EQ(station->Run.Board.LinkCheckExpected, 20500) << "the link test still ran";
   EXPECT_EQ(FileBytes(), SerialRecords(1, 123));
   EXPECT_EQ(bench->Report().SerialWrites, 0);
   EXPECT_EQ(view.PassedShown, 0);

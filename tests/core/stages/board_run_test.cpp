@@ -11,9 +11,9 @@ class BoardRunTest : public ::testing::Test {
   void SetUp() override {
     Station& s = x.Make(SerialRecords(1, 123));
     x.f.board.Healthy();
-    s.StartStep = StartTestStep::AwaitingSerial;
-    s.SwitchStep = SwitchCheckStep::NotAsked;
-    s.SerialStep = SerialStageStep::NotAssigned;
+    s.Run.StartStep = StartTestStep::AwaitingSerial;
+    s.Run.SwitchStep = SwitchCheckStep::NotAsked;
+    s.Run.SerialStep = SerialStageStep::NotAssigned;
     x.f.PlaceOnRetestRow(2);
   }
   // Steps until the run ends on the last row or in a failure; false when
@@ -45,7 +45,7 @@ TEST_F(BoardRunTest, FailedSelfTestRunsEveryTestButGetsNoNumber) {
   ASSERT_TRUE(RunToTheEnd());
   ASSERT_TRUE(x.f.Failed());
   EXPECT_NE(x.f.FailureText().find("  - Memory fail"), std::string::npos);
-  EXPECT_EQ(x.f.station->BoardStatus.LinkCheckExpected, 20500) << "the link test still ran";
+  EXPECT_EQ(x.f.station->Run.Board.LinkCheckExpected, 20500) << "the link test still ran";
   EXPECT_EQ(x.FileBytes(), SerialRecords(1, 123));
   EXPECT_EQ(x.f.view.PassedShown, 0);
 }

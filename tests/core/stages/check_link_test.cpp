@@ -23,8 +23,8 @@ class CheckLinkTest : public ::testing::Test {
 TEST_F(CheckLinkTest, EchoingBoardPassesAfter41BatchesOf500) {
   EXPECT_EQ(f.StepUntilLeft(row(), 100), 42) << "ends on the tick after the 41st batch";
   EXPECT_FALSE(f.Failed());
-  EXPECT_EQ(s().BoardStatus.LinkCheckSent, 20500);
-  EXPECT_EQ(s().BoardStatus.LinkCheckExpected, 20500);
+  EXPECT_EQ(s().Run.Board.LinkCheckSent, 20500);
+  EXPECT_EQ(s().Run.Board.LinkCheckExpected, 20500);
   ASSERT_EQ(f.port->Writes.size(), 41u);
   uint32_t counter = 0;
   for (const auto& batch : f.port->Writes) {

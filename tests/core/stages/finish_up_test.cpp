@@ -26,9 +26,9 @@ class FinishUpTest : public ::testing::Test {
     return v;
   }
   void Finish(int32_t selfTest, int32_t application, int32_t version) {
-    s().BoardStatus.CardSelfTest = selfTest;
-    s().BoardStatus.ApplicationId = application;
-    s().BoardStatus.CodeVersion = version;
+    s().Run.Board.CardSelfTest = selfTest;
+    s().Run.Board.ApplicationId = application;
+    s().Run.Board.CodeVersion = version;
     f.PlaceOnNewBoardRow(kFinishRow);
     f.Step();
   }
@@ -48,7 +48,7 @@ TEST_F(FinishUpTest, PassedBoardGetsItsVersionAsTheLastRowTitle) {
   EXPECT_EQ(f.port->Writes, (std::vector<std::vector<Frame>>{{kSelfTestPassed}}));
   EXPECT_EQ(portOpenAtWrite, 1);
   ExpectLinkShut();
-  EXPECT_STREQ(s().FinalStageText, "Kelpa board finished. S/W version 1.2.3.4.");
+  EXPECT_EQ(s().Run.FinalStageText, "Kelpa board finished. S/W version 1.2.3.4.");
   EXPECT_EQ(f.view.PassedShown, 1);
   EXPECT_EQ(s().CurrentStage, &NewBoardSequence[12]);
   EXPECT_EQ(f.view.Comment, "Kelpa board finished. S/W version 1.2.3.4.");
@@ -56,7 +56,7 @@ TEST_F(FinishUpTest, PassedBoardGetsItsVersionAsTheLastRowTitle) {
 
 TEST_F(FinishUpTest, VersionBytesPrintUnsigned) {
   Finish(1, 1, static_cast<int32_t>(0xFF0A00FF));
-  EXPECT_STREQ(s().FinalStageText, "Kelpa board finished. S/W version 255.10.0.255.");
+  EXPECT_EQ(s().Run.FinalStageText, "Kelpa board finished. S/W version 255.10.0.255.");
 }
 
 TEST_F(FinishUpTest, FailedSelfTestSendsNothingAndFailsWithTheBreakdownOnly) {
@@ -88,14 +88,14 @@ TEST_F(FinishUpTest, UnknownApplicationFailsAfterTheRequest) {
 
 TEST_F(FinishUpTest, UnidentifiedApplicationPassesUnderATitleOfItsOwn) {
   Finish(1, 1, 0x01020304);  // an earlier board leaves its result line
-  ASSERT_STREQ(s().FinalStageText, "Kelpa board finished. S/W version 1.2.3.4.");
+  ASSERT_EQ(s().Run.FinalStageText, "Kelpa board finished. S/W version 1.2.3.4.");
   s().LinkActive = 1;
   s().UsbPort->IsOpen = 1;
   Finish(1, 0, 0x05060708);
   EXPECT_FALSE(f.Failed());
   EXPECT_EQ(f.view.PassedShown, 2);
-  EXPECT_STREQ(s().FinalStageText, "Kelpa board finished. Application not identified");
-  EXPECT_EQ(f.view.Comment, s().FinalStageText);
+  EXPECT_EQ(s().Run.FinalStageText, "Kelpa board finished. Application not identified");
+  EXPECT_EQ(f.view.Comment, s().Run.FinalStageText);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class PeripheralTest : public ::testing::Test {
   void SetUp() override {
     Station& st = f.MakeLinked();
     f.board.Healthy();
-    st.BoardStatus.AcceptorCount = 0;
-    st.BoardStatus.DispenserCount = 0;
+    st.Run.Board.AcceptorCount = 0;
+    st.Run.Board.DispenserCount = 0;
   }
   Station& s() { return *f.station; }
   void ExpectFailure(const std::string& reason) {
@@ -30,11 +30,11 @@ class PeripheralTest : public ::testing::Test {
 
 TEST_F(PeripheralTest, CcTalkPassesOnceBothCountsAreInAndArmsTheMeterCheck) {
   f.PlaceOnNewBoardRow(kCcTalkRow);
-  s().BoardStatus.MeterStatus = 0;
+  s().Run.Board.MeterStatus = 0;
   EXPECT_EQ(f.StepUntilLeft(&NewBoardSequence[kCcTalkRow], 10), 2);
   EXPECT_FALSE(f.Failed());
   EXPECT_EQ(f.port->Writes, (std::vector<std::vector<Frame>>{{kAcceptors, kDispensers}}));
-  EXPECT_EQ(s().BoardStatus.MeterStatus, 1);
+  EXPECT_EQ(s().Run.Board.MeterStatus, 1);
   EXPECT_TRUE(f.LogHas("Look for meter"));
 }
 
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CcTalkTimeoutTest,
                                            CcTalkCase{0, 0, "No cctalk peripherals\r\n"}));
 
 TEST_F(PeripheralTest, MeterFoundOnAnyStatusButOne) {
-  s().BoardStatus.MeterStatus = 1;
+  s().Run.Board.MeterStatus = 1;
   f.board.Answers[link_code::MeterStatus] = 0;
   f.PlaceOnNewBoardRow(kMeterRow);
   EXPECT_EQ(f.StepUntilLeft(&NewBoardSequence[kMeterRow], 10), 2);
@@ -73,7 +73,7 @@ TEST_F(PeripheralTest, MeterFoundOnAnyStatusButOne) {
 }
 
 TEST_F(PeripheralTest, NoMeterFailsAfter20100Ms) {
-  s().BoardStatus.MeterStatus = 1;
+  s().Run.Board.MeterStatus = 1;
   f.board.Answers[link_code::MeterStatus] = 1;
   f.PlaceOnNewBoardRow(kMeterRow);
   f.Step(201);
@@ -84,12 +84,12 @@ TEST_F(PeripheralTest, NoMeterFailsAfter20100Ms) {
 }
 
 TEST_F(PeripheralTest, FullUnitSkipsTheSwitchCheck) {
-  s().BoardStatus.Checksum = 0x1234;
-  s().SwitchStep = SwitchCheckStep::NotAsked;
+  s().Run.Board.Checksum = 0x1234;
+  s().Run.SwitchStep = SwitchCheckStep::NotAsked;
   f.PlaceOnRetestRow(kSwitchRow);
   EXPECT_EQ(f.StepUntilLeft(&RetestSequence[kSwitchRow], 5), 1);
   EXPECT_TRUE(f.port->Writes.empty());
-  EXPECT_EQ(s().SwitchStep, SwitchCheckStep::NotAsked);
+  EXPECT_EQ(s().Run.SwitchStep, SwitchCheckStep::NotAsked);
 }
 
 TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
@@ -97,8 +97,8 @@ TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
   const std::string press2 =
       "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work";
   const std::string release2 = "Release switch 2\r\nClick on Failed if that doesn't work";
-  s().BoardStatus.Checksum = kLiteChecksum;
-  s().SwitchStep = SwitchCheckStep::NotAsked;
+  s().Run.Board.Checksum = kLiteChecksum;
+  s().Run.SwitchStep = SwitchCheckStep::NotAsked;
   f.board.Answers.erase(link_code::Switches);  // readings set by hand below
   f.PlaceOnRetestRow(kSwitchRow);
   const StageEntry* row = &RetestSequence[kSwitchRow];
@@ -108,14 +108,14 @@ TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
   const std::string shown[] = {press1, press1, press2, press2, press2, release2};
   for (int call = 0; call < 6; ++call) {
     SCOPED_TRACE(call + 1);
-    s().BoardStatus.Switches = readings[call] | 0x40;  // other bits are ignored
+    s().Run.Board.Switches = readings[call] | 0x40;  // other bits are ignored
     f.Step();
     EXPECT_EQ(s().CurrentStage, row);
     EXPECT_EQ(f.view.Progress, shown[call]);
     EXPECT_EQ(f.port->Writes.size(), static_cast<size_t>(call + 1));
     EXPECT_EQ(f.port->Writes.back(), std::vector<Frame>{kSwitches});
   }
-  s().BoardStatus.Switches = readings[6];
+  s().Run.Board.Switches = readings[6];
   f.Step();
   EXPECT_NE(s().CurrentStage, row);
   EXPECT_EQ(f.port->Writes.size(), 6u) << "nothing is sent on the call that ends the check";
@@ -123,14 +123,14 @@ TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
 }
 
 TEST_F(PeripheralTest, SwitchTwoFirstKeepsAskingForSwitchOne) {
-  s().BoardStatus.Checksum = kLiteChecksum;
-  s().SwitchStep = SwitchCheckStep::NotAsked;
+  s().Run.Board.Checksum = kLiteChecksum;
+  s().Run.SwitchStep = SwitchCheckStep::NotAsked;
   f.board.Answers[link_code::Switches] = 2;
   f.PlaceOnRetestRow(kSwitchRow);
   f.Step(20);
   EXPECT_EQ(s().CurrentStage, &RetestSequence[kSwitchRow]);
   EXPECT_EQ(f.view.Progress, "Press Switch 1\r\nClick on Failed if that doesn't work");
-  EXPECT_EQ(s().SwitchStep, SwitchCheckStep::Awaiting1);
+  EXPECT_EQ(s().Run.SwitchStep, SwitchCheckStep::Awaiting1);
 }
 
 }  // namespace

@@ -32,15 +32,15 @@ class ProgramUsbInterfaceTest : public ::testing::TestWithParam<BenchKind>,
 
 TEST_P(ProgramUsbInterfaceTest, ProgramsUnitZeroAndLeavesItOpenAsThePort) {
   Station& s = MakeWith(/*is12V=*/false);
-  s.BoardStatus.CardSelfTest = 7;
-  s.BoardStatus.CardSerialNumber = 55;
-  s.BoardStatus.ReplySeen = 1;
+  s.Run.Board.CardSelfTest = 7;
+  s.Run.Board.CardSerialNumber = 55;
+  s.Run.Board.ReplySeen = 1;
 
   EXPECT_TRUE(ProgramUsbInterface(s));
 
-  EXPECT_EQ(s.BoardStatus.CardSelfTest, 0);
-  EXPECT_EQ(s.BoardStatus.CardSerialNumber, -13);
-  EXPECT_EQ(s.BoardStatus.ReplySeen, 0);
+  EXPECT_EQ(s.Run.Board.CardSelfTest, 0);
+  EXPECT_EQ(s.Run.Board.CardSerialNumber, -13);
+  EXPECT_EQ(s.Run.Board.ReplySeen, 0);
   EXPECT_TRUE(s.Diag.DiagLogEnabled);
   EXPECT_EQ(s.LinkActive, 1);
   EXPECT_NE(s.UsbPort->Handle, nullptr);

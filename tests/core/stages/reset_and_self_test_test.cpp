@@ -9,10 +9,10 @@ class ResetAndSelfTestTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Station& st = f.MakeLinked();
-    st.BoardStatus.CardSelfTest = 0;
-    st.BoardStatus.LinkCheckSent = 7;
-    st.BoardStatus.LinkCheckExpected = 8;
-    st.BoardStatus.LinkCheckErrors = 9;
+    st.Run.Board.CardSelfTest = 0;
+    st.Run.Board.LinkCheckSent = 7;
+    st.Run.Board.LinkCheckExpected = 8;
+    st.Run.Board.LinkCheckErrors = 9;
     f.PlaceOnNewBoardRow(kSelfTestRow);
   }
   Station& s() { return *f.station; }
@@ -32,10 +32,10 @@ TEST_F(ResetAndSelfTestTest, AnyReportedResultEndsTheStageWithTheLinkCountersCle
     const std::vector<std::vector<Frame>> expected = {
         {{link_code::Idle, link_code::IdleValue}, {link_code::Enquiry, 102}}};
     EXPECT_EQ(f.port->Writes, expected);
-    EXPECT_EQ(s().BoardStatus.CardSelfTest, result);
-    EXPECT_EQ(s().BoardStatus.LinkCheckSent, 0);
-    EXPECT_EQ(s().BoardStatus.LinkCheckExpected, 0);
-    EXPECT_EQ(s().BoardStatus.LinkCheckErrors, 0);
+    EXPECT_EQ(s().Run.Board.CardSelfTest, result);
+    EXPECT_EQ(s().Run.Board.LinkCheckSent, 0);
+    EXPECT_EQ(s().Run.Board.LinkCheckExpected, 0);
+    EXPECT_EQ(s().Run.Board.LinkCheckErrors, 0);
   }
 }
 

@@ -14,8 +14,8 @@ class StartAndTestBoardTest : public ::testing::Test {
     Station& st = f.MakeLinked();
     st.ProductConfigs[1].PartNumber = "DK-100";
     st.SelectedConfig = 1;
-    st.StartStep = StartTestStep::AwaitingSerial;
-    st.BoardStatus = {};  // as the USB chip stage leaves it
+    st.Run.StartStep = StartTestStep::AwaitingSerial;
+    st.Run.Board = {};  // as the USB chip stage leaves it
     f.board.Healthy();
     f.view.SerNoCaption = "Auto";
     f.PlaceOnNewBoardRow(kStartRow);
@@ -32,10 +32,10 @@ TEST_F(StartAndTestBoardTest, IdentifiesHealthyBoardWithTheFramesInOrder) {
   const std::vector<std::vector<Frame>> expected = {
       {kIdle, Enq(103)}, {Enq(109), Enq(100), Enq(101)}, {Enq(108)}};
   EXPECT_EQ(f.port->Writes, expected);
-  EXPECT_EQ(s().StartStep, StartTestStep::AskedDetails);
-  EXPECT_EQ(s().BoardStatus.CodeVersion, 0x0301000C);
-  EXPECT_EQ(s().BoardStatus.AcceptorCount, 0);
-  EXPECT_EQ(s().BoardStatus.DispenserCount, 0);
+  EXPECT_EQ(s().Run.StartStep, StartTestStep::AskedDetails);
+  EXPECT_EQ(s().Run.Board.CodeVersion, 0x0301000C);
+  EXPECT_EQ(s().Run.Board.AcceptorCount, 0);
+  EXPECT_EQ(s().Run.Board.DispenserCount, 0);
 }
 
 TEST_F(StartAndTestBoardTest, AsksForTheSerialNumberOnEveryTickUntilItArrives) {
