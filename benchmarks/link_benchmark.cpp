@@ -56,7 +56,7 @@ void BM_PollEchoStream(benchmark::State& state) {
   UnmanagedDeviceNodes nodes;
   StreamPort port(diag, clock, nodes);
   USBSurla link(port, diag);
-  BoardStatusRecord status;
+  BoardReports status;
   link.Handler = [&](uint16_t code, uint32_t value) { OnBoardReply(status, diag, code, value); };
   const int frames = static_cast<int>(state.range(0));
   port.stream = EchoStream(frames);
@@ -82,7 +82,7 @@ void BM_PollThroughSimulatedPort(benchmark::State& state) {
   FTDIAccess port(diag, clock, world.Nodes, world.Bus, "Kelpa", 0x0403, 0xDE50, 9600);
   if (!port.ProgramEeprom("Kelpa", "DK0042")) state.SkipWithError("no unit");
   USBSurla link(port, diag);
-  BoardStatusRecord status;
+  BoardReports status;
   link.Handler = [&](uint16_t code, uint32_t value) { OnBoardReply(status, diag, code, value); };
   const std::vector<uint8_t> stream = EchoStream(static_cast<int>(state.range(0)));
   for (auto _ : state) {

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   UnmanagedDeviceNodes nodes;
   FuzzPort port(diag, clock, nodes, data, size);
   USBSurla link(port, diag);
-  BoardStatusRecord status;
+  BoardReports status;
   std::vector<Frame> seen;
   int32_t lastSerial = status.CardSerialNumber;
   link.Handler = [&](uint16_t code, uint32_t value) {

@@ -30,7 +30,7 @@ Backends::Backends()
 
 Backends::~Backends() = default;
 
-Platform Backends::View() const {
+Platform Backends::AsPlatform() const {
   Platform p;
   p.clock = clock.get();
   p.registry = registry.get();

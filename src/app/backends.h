@@ -41,7 +41,7 @@ struct Backends {
   std::function<void(const std::string&)> Log;
 
   // Pointers to the backends above (null where none exists yet).
-  Platform View() const;
+  Platform AsPlatform() const;
 };
 
 // vendorLibrary: the FTDI driver library to try first on the hardware

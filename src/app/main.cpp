@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   if (!lockNote.empty()) std::fprintf(stderr, "station: %s\n", lockNote.c_str());
 
   std::unique_ptr<Backends> backends = MakeBackends(line.Board, line.VendorLibrary);
-  StationWindows windows(backends->View());
+  StationWindows windows(backends->AsPlatform());
   if (auto failure = windows.Create(startup)) {
     QMessageBox box(QMessageBox::Critical, ToQt(failure->Caption), ToQt(failure->Text),
                     QMessageBox::Ok);

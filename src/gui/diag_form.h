@@ -19,7 +19,7 @@ class TDiagForm : public QWidget {
   void TheTimerTimer();
 
  private:
-  void FormCreate(int positionalParameters);
+  void ShowIfAsked(int positionalParameters);
 
   DiagLog& log_;
   bool changed_ = true;

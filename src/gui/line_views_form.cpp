@@ -124,9 +124,9 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer,
   Variant = new QComboBox(this);
   Variant->setObjectName("Variant");
   Variant->addItem("All variants");
-  Station = new QComboBox(this);
-  Station->setObjectName("Station");
-  Station->addItem("All stations");
+  StationChoice = new QComboBox(this);
+  StationChoice->setObjectName("Station");
+  StationChoice->addItem("All stations");
   Operator = new QComboBox(this);
   Operator->setObjectName("Operator");
   Operator->addItem("All operators");
@@ -175,7 +175,7 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer,
   auto* filters = new QHBoxLayout;
   for (const auto& [label, field] :
        std::initializer_list<std::pair<const char*, QWidget*>>{{"Variant:", Variant},
-                                                               {"Station:", Station},
+                                                               {"Station:", StationChoice},
                                                                {"Operator:", Operator},
                                                                {"From:", FromDay},
                                                                {"To:", ToDay}}) {
@@ -195,7 +195,7 @@ TLineViewsForm::TLineViewsForm(std::string recordsPath, std::string lineServer,
   connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
   connect(Source, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
   connect(IncludeSimulated, &QCheckBox::toggled, this, [this] { Refresh(); });
-  for (QComboBox* box : {Variant, Station, Operator})
+  for (QComboBox* box : {Variant, StationChoice, Operator})
     connect(box, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
   for (QDateEdit* edit : {FromDay, ToDay})
     connect(edit, &QDateEdit::dateChanged, this, [this] { Refresh(); });
@@ -219,7 +219,7 @@ void TLineViewsForm::Refresh() {
 LineFilter TLineViewsForm::Filter() const {
   LineFilter filter;
   filter.PartNumber = Chosen(Variant);
-  filter.Station = Chosen(Station);
+  filter.Station = Chosen(StationChoice);
   filter.Operator = Chosen(Operator);
   filter.FromDay = DayOf(FromDay);
   filter.ToDay = DayOf(ToDay);
@@ -250,7 +250,7 @@ void TLineViewsForm::TakeResult() {
     // back to all, and those are read next.
     const LineFilter before = Filter();
     ShowVariants(Variant, views_.Choices.Variants);
-    ShowChoices(Station, "All stations", views_.Choices.Stations);
+    ShowChoices(StationChoice, "All stations", views_.Choices.Stations);
     ShowChoices(Operator, "All operators", views_.Choices.Operators);
     const LineFilter after = Filter();
     if (before.PartNumber != after.PartNumber || before.Station != after.Station ||

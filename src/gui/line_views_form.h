@@ -53,7 +53,7 @@ class TLineViewsForm : public QWidget {
   const std::string lineServer_;
   QComboBox* Source = nullptr;
   QComboBox* Variant = nullptr;
-  QComboBox* Station = nullptr;
+  QComboBox* StationChoice = nullptr;
   QComboBox* Operator = nullptr;
   QDateEdit* FromDay = nullptr;  // at its earliest: any day
   QDateEdit* ToDay = nullptr;

@@ -8,24 +8,24 @@ namespace {
 // the name the log gives it.
 struct EnquiryReply {
   uint16_t Index;
-  int32_t BoardStatusRecord::*Field;
+  int32_t BoardReports::*Field;
   const char* Name;
   bool Hex;  // logged in hex, as a bit pattern
 };
 constexpr EnquiryReply kEnquiryReplies[] = {
-    {100, &BoardStatusRecord::ApplicationId, "Application", false},
-    {101, &BoardStatusRecord::CodeVersion, "Code Version", false},
-    {102, &BoardStatusRecord::CardSelfTest, "Card Self Test", false},
-    {103, &BoardStatusRecord::CardSerialNumber, "Serial Number", false},
-    {104, &BoardStatusRecord::AcceptorCount, "Acceptor Count", false},
-    {105, &BoardStatusRecord::DispenserCount, "Dispenser Count", false},
-    {106, &BoardStatusRecord::MeterStatus, "Meter Status", false},
-    {109, &BoardStatusRecord::Checksum, "Checksum", true},
-    {110, &BoardStatusRecord::Switches, "Switches", true},
+    {100, &BoardReports::ApplicationId, "Application", false},
+    {101, &BoardReports::CodeVersion, "Code Version", false},
+    {102, &BoardReports::CardSelfTest, "Card Self Test", false},
+    {103, &BoardReports::CardSerialNumber, "Serial Number", false},
+    {104, &BoardReports::AcceptorCount, "Acceptor Count", false},
+    {105, &BoardReports::DispenserCount, "Dispenser Count", false},
+    {106, &BoardReports::MeterStatus, "Meter Status", false},
+    {109, &BoardReports::Checksum, "Checksum", true},
+    {110, &BoardReports::Switches, "Switches", true},
 };
 }  // namespace
 
-void OnBoardReply(BoardStatusRecord& s, DiagLog& diag, uint16_t code, uint32_t value) {
+void OnBoardReply(BoardReports& s, DiagLog& diag, uint16_t code, uint32_t value) {
   s.ReplySeen = 1;
   const uint16_t kind = link_code::Kind(code);
   const uint16_t index = link_code::Index(code);

@@ -7,4 +7,4 @@
 
 class DiagLog;
 
-void OnBoardReply(BoardStatusRecord& status, DiagLog& diag, uint16_t code, uint32_t value);
+void OnBoardReply(BoardReports& status, DiagLog& diag, uint16_t code, uint32_t value);

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-struct BoardStatusRecord {
+struct BoardReports {
   int32_t ApplicationId = 0;
   int32_t CodeVersion = 0;         // 0: not reported
   int32_t CardSelfTest = 0;        // 0: not reported, 1: passed, else failure bits

@@ -14,7 +14,7 @@
 #include "station/serial_stage_step.h"
 
 struct BoardRunState {
-  BoardStatusRecord Board;  // what the board has reported in this run
+  BoardReports Board;  // what the board has reported in this run
   StartTestStep StartStep = StartTestStep::AwaitingSerial;
   SwitchCheckStep SwitchStep = SwitchCheckStep::NotAsked;
   SerialStageStep SerialStep = SerialStageStep::NotAssigned;

@@ -53,7 +53,7 @@ struct RowEntered {
 // What the board has reported so far. Published just before each
 // RowEntered, so it holds the reports as the row begins.
 struct BoardReported {
-  BoardStatusRecord Board;
+  BoardReports Board;
 };
 
 // A line of the diagnostic log, as it is added.
@@ -63,7 +63,7 @@ struct LogLine {
 
 // What the station knew of the run as it ended.
 struct RunFacts {
-  BoardStatusRecord Board;
+  BoardReports Board;
   int32_t SerialToAssign = 0;  // the number the serial stage was to give (0: none)
   std::string PartNumberNow;   // the variant chosen at the end (the operator may change it)
 };

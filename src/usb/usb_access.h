@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "usb/win_usb.h"
+#include "usb/board_device_node.h"
 
 class Clock;
 class DiagLog;
@@ -39,7 +39,7 @@ class USBAccess {
   const char* Description;
   int32_t VendorId;
   int32_t ProductId;
-  std::unique_ptr<WinUSB> DeviceNode;
+  std::unique_ptr<BoardDeviceNode> DeviceNode;
 
  protected:
   DiagLog& diag_;

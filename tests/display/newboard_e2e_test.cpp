@@ -85,7 +85,7 @@ class NewBoardE2ETest : public ::testing::Test {
     ASSERT_NE(automation, nullptr);
     ASSERT_TRUE(automation->Available()) << "no accessibility bus";
 
-    windows = std::make_unique<StationWindows>(backends->View());
+    windows = std::make_unique<StationWindows>(backends->AsPlatform());
     auto failure = windows->Create({tmp.File("station"), {dataDir}});
     ASSERT_FALSE(failure) << failure->Text;
     AttachStation(*backends, S(), BoardChoice::Sim, FLASHSIM_DIR);

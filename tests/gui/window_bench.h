@@ -101,7 +101,7 @@ class WindowBench {
     backends = MakeBackends(BoardChoice::Sim);
     backends->clock = std::make_unique<SimClock>();
     if (adjust) adjust(*backends);
-    windows = std::make_unique<StationWindows>(backends->View());
+    windows = std::make_unique<StationWindows>(backends->AsPlatform());
     failure = windows->Create({dir.File("station"), std::move(positional)});
     if (failure) return;
     Main().SetMessageBoxHookForTesting(

@@ -19,7 +19,7 @@ struct LinkStageFixture : BenchStationFixture {
   bool MakeOnCheckLinkRow() {
     Station& s = MakeWith(/*is12V=*/false);
     if (!ProgramUsbInterface(s) || !s.LinkActive) return false;
-    BoardStatusRecord& board = s.Run.Board;
+    BoardReports& board = s.Run.Board;
     board.LinkCheckSent = board.LinkCheckExpected = board.LinkCheckErrors = 0;
     s.RetestMode = Station::kRetestTable;
     s.CurrentStage = &RetestSequence[kCheckLinkRow];

@@ -112,7 +112,7 @@ void RunRecorder::Enter(const RowEntered& row) {
 }
 
 void RunRecorder::TakeBoardResults(const RunFacts& facts) {
-  const BoardStatusRecord& board = facts.Board;
+  const BoardReports& board = facts.Board;
   const int32_t toAssign = facts.SerialToAssign;
   RunRecord& r = *run_;
   r.SerialFound = ReportedSerial(serialRowSeen_ ? serialBeforeNumbering_ : board.CardSerialNumber);

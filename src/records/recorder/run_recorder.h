@@ -85,7 +85,7 @@ class RunRecorder {
   int64_t rowStartMs_ = 0;
   bool serialRowSeen_ = false;
   int32_t serialBeforeNumbering_ = 0;
-  BoardStatusRecord board_;  // the last BoardReported
+  BoardReports board_;  // the last BoardReported
   ListenerList<const RunRecord&> saved_;
   Subscription events_;  // last: gone first, before anything it reaches
 };

@@ -8,7 +8,7 @@ namespace {
 
 // Every row of the reply table: what one frame stores and logs.
 TEST(BoardReplyTest, EveryRowOfTheReplyTable) {
-  using Field = int32_t BoardStatusRecord::*;
+  using Field = int32_t BoardReports::*;
   struct Row {
     uint16_t code;
     uint32_t value;
@@ -16,16 +16,16 @@ TEST(BoardReplyTest, EveryRowOfTheReplyTable) {
     const char* log;  // the first line logged; null: nothing
   };
   const Row rows[] = {
-      {0xE190, 1, &BoardStatusRecord::ApplicationId, "Application 1"},
-      {0xE194, 0x0301000C, &BoardStatusRecord::CodeVersion, "Code Version 50397196"},
-      {0xE198, 0x12, &BoardStatusRecord::CardSelfTest, "Card Self Test 18"},
-      {0xE19C, 1234, &BoardStatusRecord::CardSerialNumber, "Serial Number 1234"},
-      {0xE19C, 0xFFFFFFFF, &BoardStatusRecord::CardSerialNumber, "Serial Number -1"},
-      {0xE1A0, 2, &BoardStatusRecord::AcceptorCount, "Acceptor Count 2"},
-      {0xE1A4, 1, &BoardStatusRecord::DispenserCount, "Dispenser Count 1"},
-      {0xE1A8, 0, &BoardStatusRecord::MeterStatus, "Meter Status 0"},
-      {0xE1B4, 0xFFFFFFFE, &BoardStatusRecord::Checksum, "Checksum fffffffe"},
-      {0xE1B8, 3, &BoardStatusRecord::Switches, "Switches 3"},
+      {0xE190, 1, &BoardReports::ApplicationId, "Application 1"},
+      {0xE194, 0x0301000C, &BoardReports::CodeVersion, "Code Version 50397196"},
+      {0xE198, 0x12, &BoardReports::CardSelfTest, "Card Self Test 18"},
+      {0xE19C, 1234, &BoardReports::CardSerialNumber, "Serial Number 1234"},
+      {0xE19C, 0xFFFFFFFF, &BoardReports::CardSerialNumber, "Serial Number -1"},
+      {0xE1A0, 2, &BoardReports::AcceptorCount, "Acceptor Count 2"},
+      {0xE1A4, 1, &BoardReports::DispenserCount, "Dispenser Count 1"},
+      {0xE1A8, 0, &BoardReports::MeterStatus, "Meter Status 0"},
+      {0xE1B4, 0xFFFFFFFE, &BoardReports::Checksum, "Checksum fffffffe"},
+      {0xE1B8, 3, &BoardReports::Switches, "Switches 3"},
       {0xE1AC, 5, nullptr, "Invalid Enquiry Reply 6b"},  // 107
       {0xE1B0, 5, nullptr, "Invalid Enquiry Reply 6c"},  // 108
       {0xE18C, 5, nullptr, "Invalid Enquiry Reply 63"},  // 99
@@ -52,9 +52,9 @@ TEST(BoardReplyTest, EveryRowOfTheReplyTable) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << std::hex << r.code << " " << r.value);
-    BoardStatusRecord before;
+    BoardReports before;
     before.MeterStatus = 1;
-    BoardStatusRecord s = before;
+    BoardReports s = before;
     DiagLog diag;
     OnBoardReply(s, diag, r.code, r.value);
     EXPECT_EQ(s.ReplySeen, 1);
@@ -66,19 +66,19 @@ TEST(BoardReplyTest, EveryRowOfTheReplyTable) {
       EXPECT_TRUE(diag.Lines().empty());
     }
     // The named field holds the value; every other field is unchanged.
-    for (Field f : {&BoardStatusRecord::ApplicationId, &BoardStatusRecord::CodeVersion,
-                    &BoardStatusRecord::CardSelfTest, &BoardStatusRecord::CardSerialNumber,
-                    &BoardStatusRecord::AcceptorCount, &BoardStatusRecord::DispenserCount,
-                    &BoardStatusRecord::MeterStatus, &BoardStatusRecord::Checksum,
-                    &BoardStatusRecord::Switches, &BoardStatusRecord::LinkCheckSent,
-                    &BoardStatusRecord::LinkCheckExpected, &BoardStatusRecord::LinkCheckErrors}) {
+    for (Field f :
+         {&BoardReports::ApplicationId, &BoardReports::CodeVersion, &BoardReports::CardSelfTest,
+          &BoardReports::CardSerialNumber, &BoardReports::AcceptorCount,
+          &BoardReports::DispenserCount, &BoardReports::MeterStatus, &BoardReports::Checksum,
+          &BoardReports::Switches, &BoardReports::LinkCheckSent, &BoardReports::LinkCheckExpected,
+          &BoardReports::LinkCheckErrors}) {
       EXPECT_EQ(s.*f, f == r.field ? static_cast<int32_t>(r.value) : before.*f);
     }
   }
 }
 
 TEST(BoardReplyTest, EchoCheckCountsAndLogsMismatches) {
-  BoardStatusRecord s;
+  BoardReports s;
   DiagLog diag;
   OnBoardReply(s, diag, 0xE00D, 0xFFFFFFFF);  // counter 0, as expected
   EXPECT_TRUE(diag.Lines().empty());

@@ -34,7 +34,7 @@ TEST_F(BoardSimulatorTest, AnswersEveryEnquiryWithItsReplyCode) {
   Station& s = Programmed();
   for (uint32_t item = 100; item <= 110; ++item) Ask(s, item);
   LinkTick();
-  const BoardStatusRecord& b = s.Run.Board;
+  const BoardReports& b = s.Run.Board;
   EXPECT_EQ(b.ApplicationId, 1);
   EXPECT_EQ(b.CodeVersion, 0x01020304);
   EXPECT_EQ(b.CardSelfTest, 0x12);

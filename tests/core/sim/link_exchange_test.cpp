@@ -27,7 +27,7 @@ TEST_P(LinkExchangeTest, FullExchangeOf20500FramesPasses) {
   // before the stage sends the following batch or passes.
   EXPECT_EQ(RunLinkCheck(), 42);
   EXPECT_TRUE(Passed()) << FailureText();
-  const BoardStatusRecord& status = station->Run.Board;
+  const BoardReports& status = station->Run.Board;
   EXPECT_EQ(status.LinkCheckSent, kFramesSent);
   EXPECT_EQ(status.LinkCheckExpected, kFramesSent);
   EXPECT_EQ(status.LinkCheckErrors, 0);
@@ -72,7 +72,7 @@ TEST_P(LinkExchangeTest, EchoFaultsAtFrameK) {
     bench->Set("Faults.Echo", static_cast<int>(c.fault));
     ASSERT_TRUE(MakeOnCheckLinkRow());
     EXPECT_EQ(RunLinkCheck(), 4);
-    const BoardStatusRecord& status = station->Run.Board;
+    const BoardReports& status = station->Run.Board;
     EXPECT_EQ(status.LinkCheckSent, 1500);
     if (c.errors > 0) {
       EXPECT_EQ(status.LinkCheckErrors, c.errors);

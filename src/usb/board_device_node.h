@@ -5,9 +5,9 @@
 
 class DeviceNodes;
 
-class WinUSB {
+class BoardDeviceNode {
  public:
-  WinUSB(DeviceNodes& nodes, int vendorId, int productId);
+  BoardDeviceNode(DeviceNodes& nodes, int vendorId, int productId);
 
   bool Find();
   bool IsDisabled();
