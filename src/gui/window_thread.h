@@ -18,7 +18,8 @@ template <typename... Args, typename Fn>
 std::function<void(Args...)> OnWindowThread(QObject* window, Fn fn) {
   return [window, fn = std::move(fn)](Args... args) {
     QMetaObject::invokeMethod(
-        window, [fn, copies = std::make_tuple(std::decay_t<Args>(args)...)] { std::apply(fn, copies); },
+        window,
+        [fn, copies = std::make_tuple(std::decay_t<Args>(args)...)] { std::apply(fn, copies); },
         Qt::QueuedConnection);
   };
 }
