@@ -21,6 +21,7 @@ layers=(
   "stages"
   "sequence"
   "records/recorder"
+  "label_print"
   "gui"
   "app"
 )

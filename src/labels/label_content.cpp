@@ -1,5 +1,7 @@
 #include "labels/label_content.h"
 
+#include <cstdio>
+
 #include "platform/utf8.h"
 #include "records/run_record.h"
 
@@ -27,7 +29,8 @@ std::string PrintableText(const std::string& text) {
 namespace {
 
 std::vector<std::string> ReportLines(const RunRecord& record) {
-  const std::string& report = record.FailureReport.empty() ? record.FailureReason : record.FailureReport;
+  const std::string& report =
+      record.FailureReport.empty() ? record.FailureReason : record.FailureReport;
   std::vector<std::string> lines;
   size_t pos = 0;
   while (pos <= report.size()) {
@@ -54,7 +57,11 @@ std::optional<LabelContent> LabelFor(const RunRecord& record) {
   } else {
     return std::nullopt;
   }
-  if (const auto serial = record.SerialNo()) label.Serial = std::to_string(*serial);
+  if (const auto serial = record.SerialNo()) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06d", *serial);  // as the station shows serial numbers
+    label.Serial = text;
+  }
   if (label.Kind == LabelKind::SerialLabel && label.Serial.empty()) return std::nullopt;
   label.PartNumber = PrintableText(record.PartNumber);
   const std::string& at = record.EndedAt.empty() ? record.StartedAt : record.EndedAt;

@@ -122,9 +122,9 @@ int DataMatrixModules(const std::string& data) {
     int Side;
     size_t Codewords;
   };
-  static constexpr Square kSquares[] = {{10, 3},   {12, 5},   {14, 8},   {16, 12},  {18, 18},
-                                        {20, 22},  {22, 30},  {24, 36},  {26, 44},  {32, 62},
-                                        {36, 86},  {40, 114}, {44, 144}, {48, 174}, {52, 204}};
+  static constexpr Square kSquares[] = {{10, 3},  {12, 5},   {14, 8},   {16, 12},  {18, 18},
+                                        {20, 22}, {22, 30},  {24, 36},  {26, 44},  {32, 62},
+                                        {36, 86}, {40, 114}, {44, 144}, {48, 174}, {52, 204}};
   for (const Square& square : kSquares)
     if (data.size() <= square.Codewords) return square.Side + 2;
   return 54;
@@ -166,7 +166,11 @@ LabelCode Code(Symbology kind, std::string data, int x, int y, int width, int he
 class Flow {
  public:
   Flow(LabelLayout& layout, int margin, int y, int besideRight, int besideBottom)
-      : layout_(layout), margin_(margin), y_(y), besideRight_(besideRight), besideBottom_(besideBottom) {}
+      : layout_(layout),
+        margin_(margin),
+        y_(y),
+        besideRight_(besideRight),
+        besideBottom_(besideBottom) {}
 
   int Columns(int height) const {
     const int right = y_ < besideBottom_ ? besideRight_ : layout_.WidthDots - margin_;

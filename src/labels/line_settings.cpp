@@ -149,7 +149,8 @@ LineSettingsRead ParseLineSettings(const std::string& text) {
     std::string line = text.substr(pos, end - pos);
     pos = end + 1;
     const auto fail = [&](const std::string& reason) {
-      read.Error = std::string(kLineSettingsFile) + " line " + std::to_string(number) + ": " + reason;
+      read.Error =
+          std::string(kLineSettingsFile) + " line " + std::to_string(number) + ": " + reason;
       return read;
     };
     if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);

@@ -20,8 +20,8 @@ enum class PrinterKind {
 
 struct LineSettings {
   PrinterKind Printer = PrinterKind::None;
-  std::string Host;  // Zpl
-  int Port = 9100;   // Zpl
+  std::string Host;         // Zpl
+  int Port = 9100;          // Zpl
   std::string PrinterName;  // System; empty: the system's default printer
   std::string Folder;       // Pdf; a relative folder is in the data folder
   LabelSize SerialSize{2000, 1000, 203};

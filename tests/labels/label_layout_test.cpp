@@ -21,7 +21,7 @@ TEST(LabelContentTest, PassedRunGetsSerialLabelFailedRunRejectTag) {
   const auto serial = LabelFor(LabelRun(verdict::kPassed));
   ASSERT_TRUE(serial);
   EXPECT_EQ(serial->Kind, LabelKind::SerialLabel);
-  EXPECT_EQ(serial->Serial, "4711");
+  EXPECT_EQ(serial->Serial, "004711");
   EXPECT_EQ(serial->Date, "2027-01-05");
   EXPECT_EQ(serial->Time, "08:12");
   EXPECT_EQ(serial->Operator, "tester");
@@ -48,13 +48,14 @@ TEST(LabelContentTest, NoLabelForAbandonedRunNorPassedBoardWithoutNumber) {
 
 TEST(LabelContentTest, SelfTestBreakdownLinesAndIllFormedBytesArePrintable) {
   RunRecord r = LabelRun(verdict::kFailed);
-  r.FailureReport = "Failure reason is: Self test\r\nSelf test failures:\r\n  Code 0x0004\r\n\r\n"
-                    "bad \xFF byte\ttab";
+  r.FailureReport =
+      "Failure reason is: Self test\r\nSelf test failures:\r\n  Code 0x0004\r\n\r\n"
+      "bad \xFF byte\ttab";
   const auto tag = LabelFor(r);
   ASSERT_TRUE(tag);
-  EXPECT_EQ(tag->Reason, (std::vector<std::string>{"Failure reason is: Self test",
-                                                   "Self test failures:", "  Code 0x0004",
-                                                   "bad ? byte tab"}));
+  EXPECT_EQ(tag->Reason,
+            (std::vector<std::string>{"Failure reason is: Self test",
+                                      "Self test failures:", "  Code 0x0004", "bad ? byte tab"}));
 }
 
 TEST(WrapTextTest, BreaksAtSpacesAndInsideOverlongWords) {
@@ -119,9 +120,9 @@ TEST_P(LabelLayoutTest, SerialLabelHoldsNumberAsTextAndCode) {
   EXPECT_EQ(layout.WidthDots, GetParam().Size.WidthDots());
   ASSERT_EQ(layout.Codes.size(), 1u);
   EXPECT_EQ(layout.Codes[0].Kind, GetParam().Code);
-  EXPECT_EQ(layout.Codes[0].Data, "4711");
+  EXPECT_EQ(layout.Codes[0].Data, "004711");
   const std::string all = AllText(layout);
-  for (const char* text : {"4711\n", "Part DN-2010-12V", "2027-01-05", "line1-a"})
+  for (const char* text : {"004711\n", "Part DN-2010-12V", "2027-01-05", "line1-a"})
     EXPECT_NE(all.find(text), std::string::npos) << text << " in\n" << all;
   ExpectInside(layout);
 }
@@ -134,7 +135,7 @@ TEST_P(LabelLayoutTest, RejectTagHoldsReasonDetailsAndRunCode) {
   EXPECT_EQ(layout.Codes[0].Kind, Symbology::Qr);
   EXPECT_EQ(layout.Codes[0].Data, r.Id);
   const std::string all = AllText(layout);
-  for (const char* text : {"REJECT", "SN 4711", "DN-2010-12V", "2027-01-05 08:12", "line1-a",
+  for (const char* text : {"REJECT", "SN 004711", "DN-2010-12V", "2027-01-05 08:12", "line1-a",
                            "Operator Ana", "No hopper"})
     EXPECT_NE(all.find(text), std::string::npos) << text << " in\n" << all;
   EXPECT_EQ(all.find(kEllipsis), std::string::npos);
@@ -144,8 +145,8 @@ TEST_P(LabelLayoutTest, RejectTagHoldsReasonDetailsAndRunCode) {
 TEST_P(LabelLayoutTest, OverlongReasonIsCutWithEllipsisOnTheTag) {
   std::string reason;
   while (reason.size() < 3000) reason += "Meter not found on the board 电路板 ";
-  const LabelLayout layout = LayOutLabel(*LabelFor(LabelRun(verdict::kFailed, reason)),
-                                         GetParam().Size, GetParam().Code);
+  const LabelLayout layout =
+      LayOutLabel(*LabelFor(LabelRun(verdict::kFailed, reason)), GetParam().Size, GetParam().Code);
   ASSERT_FALSE(layout.Texts.empty());
   const std::string& last = layout.Texts.back().Text;
   EXPECT_EQ(last.substr(last.size() - 3), kEllipsis) << last;
@@ -158,5 +159,28 @@ INSTANTIATE_TEST_SUITE_P(Sizes, LabelLayoutTest,
                                            SizeCase{{2000, 1000, 300}, Symbology::DataMatrix},
                                            SizeCase{{4000, 2000, 203}, Symbology::DataMatrix},
                                            SizeCase{{4000, 2000, 300}, Symbology::Code128}));
+
+}  // namespace
+
+#include "labels/label_job.h"
+
+namespace {
+
+TEST(LabelJobTest, SizeFollowsKindAndFileNameIsSafe) {
+  LineSettings settings;
+  settings.SerialSize = {2000, 1000, 300};
+  settings.RejectSize = {4000, 2000, 203};
+  const auto serial = LabelJobFor(LabelRun(verdict::kPassed), settings);
+  ASSERT_TRUE(serial);
+  EXPECT_EQ(serial->Layout.WidthDots, 600);
+  EXPECT_EQ(serial->FileStem, "20270105-081234-serial-004711-6f1c2a9e");
+  RunRecord hostile = LabelRun(verdict::kFailed, "x");
+  hostile.Id = "../../etc/passwd";
+  hostile.EndedAt = "2027-01-05T08:12:34/../..";
+  const auto tag = LabelJobFor(hostile, settings);
+  ASSERT_TRUE(tag);
+  EXPECT_EQ(tag->Layout.WidthDots, 812);
+  EXPECT_EQ(tag->FileStem, "20270105-081234-reject-004711-etcpassw");
+}
 
 }  // namespace

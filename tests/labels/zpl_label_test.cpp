@@ -29,7 +29,7 @@ TEST(ZplLabelTest, SerialLabelUsesPrintersOwnBarcodeAndUtf8) {
   const std::string zpl = ZplFromLayout(layout);
   EXPECT_EQ(zpl.rfind("^XA\n^CI28\n^PW406\n^LL203\n", 0), 0u) << zpl;
   EXPECT_NE(zpl.find("^BCN,"), std::string::npos);
-  EXPECT_NE(zpl.find("^FH^FD4711^FS"), std::string::npos);
+  EXPECT_NE(zpl.find("^FH^FD004711^FS"), std::string::npos);
   EXPECT_EQ(zpl.substr(zpl.size() - 4), "^XZ\n");
 
   const std::string matrix = ZplFromLayout(
