@@ -20,7 +20,7 @@ struct LabelPrinted {
   std::string RunId;
   LabelKind Kind = LabelKind::SerialLabel;
   PrintOutcome Outcome;
-  std::string At;       // UTC, when the printer took it (or refused)
+  std::string At;            // UTC, when the printer took it (or refused)
   int64_t HandedOverMs = 0;  // from Submit to the printer's answer
 };
 

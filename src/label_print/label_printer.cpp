@@ -22,8 +22,9 @@ QString Qt8(const std::string& text) {
 }
 
 QPageSize LabelPage(const LabelLayout& layout) {
-  return QPageSize(QSizeF(layout.WidthDots * 1.0 / layout.Dpi, layout.HeightDots * 1.0 / layout.Dpi),
-                   QPageSize::Inch, QStringLiteral("Label"), QPageSize::ExactMatch);
+  return QPageSize(
+      QSizeF(layout.WidthDots * 1.0 / layout.Dpi, layout.HeightDots * 1.0 / layout.Dpi),
+      QPageSize::Inch, QStringLiteral("Label"), QPageSize::ExactMatch);
 }
 
 }  // namespace
@@ -62,7 +63,8 @@ PrintOutcome PrintOnSystemPrinter(const LabelJob& job, const std::string& printe
   PrintOutcome outcome;
   const QPrinterInfo info = printerName.empty() ? QPrinterInfo::defaultPrinter()
                                                 : QPrinterInfo::printerInfo(Qt8(printerName));
-  outcome.Where = "printer " + (printerName.empty() ? info.printerName().toStdString() : printerName);
+  outcome.Where =
+      "printer " + (printerName.empty() ? info.printerName().toStdString() : printerName);
   if (info.isNull()) {
     outcome.Problem = printerName.empty() ? "the system has no default printer"
                                           : "the system has no printer \"" + printerName + "\"";
@@ -79,7 +81,8 @@ PrintOutcome PrintOnSystemPrinter(const LabelJob& job, const std::string& printe
     return outcome;
   }
   outcome.Problem = PaintLabel(painter, job.Layout);
-  if (!painter.end() && outcome.Problem.empty()) outcome.Problem = outcome.Where + " refused the job";
+  if (!painter.end() && outcome.Problem.empty())
+    outcome.Problem = outcome.Where + " refused the job";
   outcome.Printed = outcome.Problem.empty();
   if (outcome.Printed && QPrinterInfo::printerInfo(info.printerName()).state() == QPrinter::Error)
     outcome.Problem = outcome.Where + " is stopped: the label waits in its queue";
@@ -99,7 +102,8 @@ PrintOutcome PrintLabelJob(const LabelJob& job, const LineSettings& settings,
     case PrinterKind::System:
       return PrintOnSystemPrinter(job, settings.PrinterName);
     case PrinterKind::Pdf:
-      return WriteLabelPdf(job, Utf8FromPath(PathFromUtf8(pdfFolder) / PathFromUtf8(job.FileStem + ".pdf")));
+      return WriteLabelPdf(
+          job, Utf8FromPath(PathFromUtf8(pdfFolder) / PathFromUtf8(job.FileStem + ".pdf")));
     case PrinterKind::None:
       break;
   }

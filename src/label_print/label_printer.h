@@ -11,7 +11,7 @@
 
 struct PrintOutcome {
   bool Printed = false;
-  std::string Where;   // "zpl 10.0.0.7:9100", "printer Office", "pdf /srv/line1/labels/..."
+  std::string Where;    // "zpl 10.0.0.7:9100", "printer Office", "pdf /srv/line1/labels/..."
   std::string Problem;  // for the operator when not printed (or printed with a caution)
 };
 

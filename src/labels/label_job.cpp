@@ -22,10 +22,11 @@ std::optional<LabelJob> LabelJobFor(const RunRecord& record, const LineSettings&
   if (!content) return std::nullopt;
   LabelJob job;
   const bool serial = content->Kind == LabelKind::SerialLabel;
-  job.Layout = LayOutLabel(*content, serial ? settings.SerialSize : settings.RejectSize,
-                           settings.Barcode);
+  job.Layout =
+      LayOutLabel(*content, serial ? settings.SerialSize : settings.RejectSize, settings.Barcode);
   const std::string& at = record.EndedAt.empty() ? record.StartedAt : record.EndedAt;
-  std::string stamp = FileSafe(at.substr(0, 10)) + "-" + FileSafe(at.size() >= 19 ? at.substr(11, 8) : "");
+  std::string stamp =
+      FileSafe(at.substr(0, 10)) + "-" + FileSafe(at.size() >= 19 ? at.substr(11, 8) : "");
   job.FileStem = stamp + (serial ? "-serial" : "-reject");
   if (!content->Serial.empty()) job.FileStem += "-" + FileSafe(content->Serial);
   job.FileStem += "-" + FileSafe(record.Id).substr(0, 8);

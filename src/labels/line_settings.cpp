@@ -182,7 +182,8 @@ LineSettingsRead ReadLineSettings(const std::string& dataFolder) {
   char buffer[4096];
   for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0;) {
     text.append(buffer, got);
-    if (text.size() > 64 * 1024) return {std::nullopt, name + ": larger than a settings file is"};
+    if (text.size() > size_t{64} * 1024)
+      return {std::nullopt, name + ": larger than a settings file is"};
   }
   return ParseLineSettings(text);
 }

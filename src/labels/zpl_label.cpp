@@ -35,10 +35,11 @@ std::string ZplFromLayout(const LabelLayout& layout) {
       // The symbol starts after its quiet zone; no text line under it (the
       // label prints the number itself).
       const std::string height = std::to_string(code.Height);
-      zpl += Field(
-          code.X + 10 * code.ModuleDots, code.Y,
-          "^BY" + std::to_string(code.ModuleDots) + ",3," + height + "^BCN," + height + ",N,N,N,A",
-          code.Data);
+      std::string command = "^BY" + std::to_string(code.ModuleDots);
+      command += ",3," + height;
+      command += "^BCN," + height;
+      command += ",N,N,N,A";
+      zpl += Field(code.X + 10 * code.ModuleDots, code.Y, command, code.Data);
     } else if (code.Kind == Symbology::DataMatrix) {
       zpl += Field(code.X + code.ModuleDots, code.Y + code.ModuleDots,
                    "^BXN," + std::to_string(code.ModuleDots) + ",200", code.Data);

@@ -40,8 +40,9 @@ TEST(RawTcpTest, PeerThatNeverReadsEndsAtTheWriteTimeout) {
 }
 
 TEST(RawTcpTest, UnknownHostIsAnError) {
-  EXPECT_EQ(SendRawTcp("no-such-host.invalid", 9100, "x").rfind("cannot find no-such-host.invalid", 0),
-            0u);
+  EXPECT_EQ(
+      SendRawTcp("no-such-host.invalid", 9100, "x").rfind("cannot find no-such-host.invalid", 0),
+      0u);
 }
 
 }  // namespace

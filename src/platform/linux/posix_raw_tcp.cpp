@@ -66,7 +66,8 @@ std::string SendRawTcp(const std::string& host, int port, std::string_view data,
     if (problem.empty()) break;
   }
   freeaddrinfo(found);
-  if (problem == "timeout") return "no answer from " + peer + " within " + Seconds(timeouts.ConnectMs);
+  if (problem == "timeout")
+    return "no answer from " + peer + " within " + Seconds(timeouts.ConnectMs);
   if (!problem.empty()) return "cannot connect to " + peer + ": " + problem;
 
   const auto writeDeadline = Clock::now() + std::chrono::milliseconds(timeouts.WriteMs);
@@ -83,7 +84,8 @@ std::string SendRawTcp(const std::string& host, int port, std::string_view data,
     if (ready == 0)
       return peer + " took no more data within " + Seconds(timeouts.WriteMs) + " (" +
              std::to_string(data.size()) + " bytes not sent)";
-    if (ready < 0 && errno != EINTR) return "sending to " + peer + " failed: " + std::strerror(errno);
+    if (ready < 0 && errno != EINTR)
+      return "sending to " + peer + " failed: " + std::strerror(errno);
   }
   shutdown(socket.Fd, SHUT_WR);
   return {};
