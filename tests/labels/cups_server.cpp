@@ -23,7 +23,8 @@ std::string CommandOutput(const std::string& command, int* status) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return output;
   char buffer[4096];
-  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, got);
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, got);
   const int rc = pclose(pipe);
   if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   return output;
@@ -35,7 +36,8 @@ CupsServer::CupsServer() {
     fs::create_directories(dir_.File(sub));
   // The filters run as the scheduler's user lp: they write the output and
   // their temporary files.
-  fs::permissions(dir_.Path(), fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
+  fs::permissions(dir_.Path(),
+                  fs::perms::all & ~(fs::perms::group_write | fs::perms::others_write));
   fs::permissions(dir_.File("out"), fs::perms::all);
   fs::permissions(dir_.File("tmp"), fs::perms::all);
   const std::string port = std::to_string(UnusedLoopbackPort());

@@ -72,14 +72,13 @@ TEST_P(PdfLabelTest, PdfFileReadsBack) {
   ExpectReadable(pdf, job);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, PdfLabelTest,
-    ::testing::Values(PdfCase{{2000, 1000, 203}, Symbology::Code128, false},
-                      PdfCase{{2000, 1000, 300}, Symbology::DataMatrix, false},
-                      PdfCase{{4000, 2000, 203}, Symbology::DataMatrix, false},
-                      PdfCase{{4000, 2000, 300}, Symbology::Code128, false},
-                      PdfCase{{2000, 1000, 203}, Symbology::Code128, true},
-                      PdfCase{{4000, 2000, 300}, Symbology::Code128, true}));
+INSTANTIATE_TEST_SUITE_P(Labels, PdfLabelTest,
+                         ::testing::Values(PdfCase{{2000, 1000, 203}, Symbology::Code128, false},
+                                           PdfCase{{2000, 1000, 300}, Symbology::DataMatrix, false},
+                                           PdfCase{{4000, 2000, 203}, Symbology::DataMatrix, false},
+                                           PdfCase{{4000, 2000, 300}, Symbology::Code128, false},
+                                           PdfCase{{2000, 1000, 203}, Symbology::Code128, true},
+                                           PdfCase{{4000, 2000, 300}, Symbology::Code128, true}));
 
 TEST(PdfLabelTest, UnwritableFolderIsToldNotThrown) {
   TempDir dir;
