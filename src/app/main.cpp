@@ -18,6 +18,9 @@
 #ifdef STATION_RECORDS_WINDOW
 #include "gui/records_form.h"
 #endif
+#ifdef STATION_LABELS
+#include "app/station_labels.h"
+#endif
 #include "gui/application_title.h"
 #include "gui/board_sim_panel.h"
 #include "gui/main_form.h"
@@ -86,10 +89,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "station: %s\n", text.c_str());
   };
   std::unique_ptr<RecordsStartup> records = StartRecords(station, line, log);
+#ifdef STATION_LABELS
+  // Labels are made from the saved records: without records, none.
+  std::unique_ptr<StationLabels> labels =
+      records ? StationLabels::Start(dataFolder, &windows.MainForm(), log) : nullptr;
+  if (labels) labels->Follow(records->Local->Recorder(), &records->Local->Store());
+  const auto stopLabels = [&labels] {
+    if (labels) labels->Stop();
+  };
+#else
+  const auto stopLabels = [] {};
+#endif
   // However the station ends (its window closed, a signal, the session's
   // end), a run under way is recorded as abandoned and no record is lost.
-  StopRequests stops([&windows, &records, &closingNotice, log] {
+  StopRequests stops([&windows, &records, &closingNotice, log, stopLabels] {
     windows.MainForm().SetStation(nullptr);  // no tick acts any more
+    stopLabels();                            // before the records close: no note after them
     if (records) closingNotice = records->Close(log);
   });
   if (records) {
