@@ -62,8 +62,8 @@ StationLabels::StationLabels(std::optional<LineSettings> settings, std::string p
       *settings_, std::move(pdfFolder),
       [this, context](const LabelPrinted& printed) {
         // On the queue's thread: what came of it goes to the window's.
-        QMetaObject::invokeMethod(context, [this, printed] { Printed(printed); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [this, printed] { Printed(printed); }, Qt::QueuedConnection);
       },
       NowMs);
   line_.SetOnReprint([this] {

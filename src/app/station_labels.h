@@ -62,6 +62,6 @@ class StationLabels {
   RecordStore* store_ = nullptr;
   RunRecorder* recorder_ = nullptr;
   std::function<void(const RunRecord&)> previousOnSaved_;  // given back at Stop
-  std::optional<RunRecord> last_;  // the newest record: Reprint's
-  std::set<std::pair<std::string, int32_t>> handed_;  // each revision prints once by itself
+  std::optional<RunRecord> last_;                          // the newest record: Reprint's
+  std::set<std::pair<std::string, int32_t>> handed_;       // each revision prints once by itself
 };

@@ -175,7 +175,10 @@ LineSettingsRead ParseLineSettings(const std::string& text) {
 }
 
 LineSettingsRead ReadLineSettings(const std::string& dataFolder) {
-  const std::string name = dataFolder + kLineSettingsFile;
+  return ReadLineSettingsFile(dataFolder + kLineSettingsFile);
+}
+
+LineSettingsRead ReadLineSettingsFile(const std::string& name) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(OpenFileUtf8(name, "rb"), &std::fclose);
   if (!file) return {};
   std::string text;

@@ -42,3 +42,5 @@ struct LineSettingsRead {
 LineSettingsRead ParseLineSettings(const std::string& text);
 // Reads dataFolder + kLineSettingsFile (dataFolder ends in a separator).
 LineSettingsRead ReadLineSettings(const std::string& dataFolder);
+// Reads the settings file at path.
+LineSettingsRead ReadLineSettingsFile(const std::string& path);

@@ -123,8 +123,9 @@ class LabelsWindowTest : public QObject {
     QVERIFY(zpl.find("^FH^FDFailure reason is: No hopper^FS") != std::string::npos);
     QVERIFY(zpl.find("^FH^FDMA," + run.Id + "^FS") != std::string::npos);
     QTRY_VERIFY_WITH_TIMEOUT(s.Status().contains("printed"), 10000);
-    QVERIFY2(s.Status().startsWith("Reject tag of run " + QString::fromStdString(run.Id.substr(0, 8))),
-             qPrintable(s.Status()));
+    QVERIFY2(
+        s.Status().startsWith("Reject tag of run " + QString::fromStdString(run.Id.substr(0, 8))),
+        qPrintable(s.Status()));
 
     // Reprint sends the same tag again.
     s.b.Click("ReprintButton");
@@ -155,7 +156,8 @@ class LabelsWindowTest : public QObject {
 #ifdef STATION_LABELS
     LabelledStation s("printer = zpl\naddress = 127.0.0.1\nbarcode = qr\n");
     QVERIFY(s.labels);
-    QCOMPARE(s.Status(), QString("No labels: Line.cfg line 3: the barcode is code128 or datamatrix"));
+    QCOMPARE(s.Status(),
+             QString("No labels: Line.cfg line 3: the barcode is code128 or datamatrix"));
     QVERIFY(s.StatusRed());
     QCOMPARE(s.said.back(),
              std::string("no labels are printed: Line.cfg line 3: the barcode is code128 or "

@@ -203,6 +203,70 @@ TEST(LabelPrintQueueTest, JobsRunOffTheCallersThreadAndAreTold) {
 
 }  // namespace
 
+#include "records/record_schema.h"
+#include "records/record_store.h"
+#include "records/sqlite_db.h"
+
+namespace {
+
+// station-records label: a run's label printed again from a station's file.
+TEST(StationRecordsLabelTest, ReprintsFromTheFileAndNotesIt) {
+  TempDir dir;
+  const std::string path = dir.File("records.sqlite3");
+  const RunRecord passed = LabelRun(verdict::kPassed);
+  RunRecord failed = HostileRun();
+  failed.Id = "0b5e7d1c-2a3f-4c6d-8e9f-1a2b3c4d5e6f";
+  {
+    std::string error;
+    auto db = SqliteDb::Open(path, SqliteDb::Mode::Create, &error);
+    ASSERT_TRUE(db && MigrateRecords(*db, &error)) << error;
+    RecordStore store(*db);
+    ASSERT_TRUE(store.Save(passed) && store.Save(failed)) << store.Error();
+  }
+  const std::string tool = Quoted(STATION_RECORDS_TOOL) + " --db " + Quoted(path) + " label ";
+  int rc = -1;
+  const std::string pdf = dir.File("again.pdf");
+  std::string said =
+      CommandOutput(tool + passed.Id + " --pdf " + Quoted(pdf) + " 2>/dev/null", &rc);
+  EXPECT_EQ(rc, 0) << said;
+  EXPECT_EQ(said, "serial label printed (pdf " + pdf + ")\n");
+  EXPECT_EQ(DecodedCodes(PdfPicture(pdf)), std::vector<std::string>{"004711"});
+
+  LoopbackListener printer;
+  said = CommandOutput(
+      tool + failed.Id + " --zpl 127.0.0.1:" + std::to_string(printer.Port()) + " 2>&1", &rc);
+  EXPECT_EQ(rc, 0) << said;
+  ASSERT_TRUE(printer.WaitFor(1, 5000));
+  EXPECT_NE(printer.Received()[0].find("^FH^FDMA," + failed.Id + "^FS"), std::string::npos);
+
+  const int closed = UnusedLoopbackPort();
+  said =
+      CommandOutput(tool + failed.Id + " --zpl 127.0.0.1:" + std::to_string(closed) + " 2>&1", &rc);
+  EXPECT_EQ(rc, 1);
+  EXPECT_NE(said.find("reject tag not printed: cannot connect to 127.0.0.1:"), std::string::npos)
+      << said;
+  said = CommandOutput(tool + "no-such-run 2>&1", &rc);
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(said, "station-records: no run no-such-run in the records\n");
+  said = CommandOutput(tool + passed.Id + " --pdf a.pdf --zpl b 2>&1", &rc);
+  EXPECT_EQ(rc, 2);
+
+  std::string error;
+  auto db = SqliteDb::Open(path, SqliteDb::Mode::ReadOnly, &error);
+  ASSERT_TRUE(db) << error;
+  RecordStore store(*db);
+  const auto first = store.LabelOf(passed.Id);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Status, "printed");
+  EXPECT_EQ(first->Printer, "pdf " + pdf);
+  const auto last = store.LabelOf(failed.Id);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->Status, "not printed");
+  EXPECT_EQ(last->Printer, "zpl 127.0.0.1:" + std::to_string(closed));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // One scheduler for the whole program, before Qt looks for printers.
