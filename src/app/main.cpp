@@ -121,10 +121,20 @@ int main(int argc, char** argv) {
     // The line views read the line's server only when this station forwards to it.
     const char* server = records->Forwarder ? std::getenv(kRecordsServerVariable) : nullptr;
     const std::string lineServer = server ? server : "";
-    windows.MainForm().SetRecordsOpener([&recordsForm, recordsPath, lineServer] {
+#ifdef STATION_LABELS
+    // A line that prints labels reprints them from the Records window too.
+    const auto offerReprint = [&labels](TRecordsForm& form) {
+      if (labels && labels->Settings())
+        form.SetLabelPrinter([&labels](const RunRecord& run) { labels->Reprint(run); });
+    };
+#else
+    const auto offerReprint = [](TRecordsForm&) {};
+#endif
+    windows.MainForm().SetRecordsOpener([&recordsForm, recordsPath, lineServer, offerReprint] {
       if (!recordsForm) {
         recordsForm = std::make_unique<TRecordsForm>(recordsPath);
         recordsForm->SetLineServer(lineServer);
+        offerReprint(*recordsForm);
       }
       recordsForm->Refresh();
       recordsForm->show();

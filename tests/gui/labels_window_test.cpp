@@ -3,6 +3,7 @@
 // or a reject tag, printed off the window's thread, shown on the line
 // under the run buttons and noted beside the record; a printer that is
 // not there changes neither the verdict nor the record and is told.
+#include <QInputDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "gui/passed_form.h"
+#include "gui/records_form.h"
 
 #ifdef STATION_LABELS
 #include "app/records_startup.h"
@@ -166,6 +168,43 @@ class LabelsWindowTest : public QObject {
     QCOMPARE(run.Verdict, std::string(verdict::kFailed));
     QVERIFY(!s.records->Local->Store().LabelOf(run.Id));
     QVERIFY(!s.b.Find<QPushButton>("ReprintButton")->isVisible());
+#else
+    QSKIP("no labels in this build");
+#endif
+  }
+
+  // The Records window offers the newest runs; the one chosen is printed
+  // again as the status line's Reprint prints it.
+  void recordsWindowReprintsTheRunChosen() {
+#ifdef STATION_LABELS
+    LoopbackListener printer;
+    LabelledStation s("printer = zpl\naddress = 127.0.0.1:" + std::to_string(printer.Port()) +
+                      "\nprint = on request\n");
+    QVERIFY(s.labels);
+    const RunRecord passed = s.Retest(true);
+    const RunRecord failed = s.Retest(false);
+    // The board numbered by the passed run keeps its number on the tag.
+    QCOMPARE(s.Status(), QString("Reject tag 000005: Reprint prints it"));
+    QVERIFY(!printer.WaitFor(1, 200));  // on request: nothing printed by itself
+    TRecordsForm form(s.line.RecordsPath);
+    auto* reprint = form.findChild<QPushButton*>("ReprintLabelButton");
+    QVERIFY(reprint && reprint->isHidden());
+    form.SetLabelPrinter([&s](const RunRecord& run) { s.labels->Reprint(run); });
+    QVERIFY(!reprint->isHidden());
+    QStringList offered;
+    WhenModal([&](QWidget* modal) {
+      auto* dialog = qobject_cast<QInputDialog*>(modal);
+      if (!dialog) return;
+      offered = dialog->comboBoxItems();
+      dialog->setTextValue(TRecordsForm::RunChoiceText(passed));
+      dialog->accept();
+    });
+    QTest::mouseClick(reprint, Qt::LeftButton);
+    QCOMPARE(offered, QStringList({TRecordsForm::RunChoiceText(failed),
+                                   TRecordsForm::RunChoiceText(passed)}));
+    QVERIFY(printer.WaitFor(1, 10000));
+    QVERIFY(printer.Received()[0].find("^FH^FD000005^FS") != std::string::npos);
+    QTRY_VERIFY_WITH_TIMEOUT(s.Status().startsWith("Serial label 000005 printed"), 10000);
 #else
     QSKIP("no labels in this build");
 #endif

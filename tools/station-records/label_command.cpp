@@ -92,8 +92,8 @@ int LabelCommand(RecordStore& store, bool note, const std::vector<std::string>& 
     if (!store.NoteLabel(id, noted)) err << "station-records: " << store.Error() << "\n";
   }
   if (!outcome.Printed) {
-    err << "station-records: " << LabelKindName(job->Content.Kind) << " not printed: "
-        << outcome.Problem << "\n";
+    err << "station-records: " << LabelKindName(job->Content.Kind)
+        << " not printed: " << outcome.Problem << "\n";
     return 1;
   }
   out << LabelKindName(job->Content.Kind) << " printed (" << outcome.Where << ")";
