@@ -20,7 +20,11 @@
 #endif
 #ifdef STATION_LABELS
 #include "app/station_labels.h"
+#include "gui/operator_sign_in.h"
+#include "sequence/engine.h"
 #endif
+#include <QTimer>
+
 #include "gui/application_title.h"
 #include "gui/board_sim_panel.h"
 #include "gui/main_form.h"
@@ -94,6 +98,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<StationLabels> labels =
       records ? StationLabels::Start(dataFolder, &windows.MainForm(), log) : nullptr;
   if (labels) labels->Follow(records->Local->Recorder(), &records->Local->Store());
+  // Declared after the labels, so it goes first.
+  std::unique_ptr<OperatorSignIn> signIn =
+      labels ? labels->StartSignIn(&windows.MainForm(), [&station] { return !EngineIdle(station); })
+             : nullptr;
   const auto stopLabels = [&labels] {
     if (labels) labels->Stop();
   };
@@ -146,6 +154,10 @@ int main(int argc, char** argv) {
   StopRequests stops([&windows] { windows.MainForm().SetStation(nullptr); });
 #endif
   windows.MainForm().show();
+#ifdef STATION_LABELS
+  // Who is at the station, asked once the window is there.
+  if (signIn) QTimer::singleShot(0, signIn->OperatorName, [&signIn] { signIn->Ask(); });
+#endif
   // On the simulated bench the board itself sits beside the station.
   std::unique_ptr<BoardSimPanel> simPanel;
   if (backends->simBench) {

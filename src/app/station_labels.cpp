@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "gui/operator_sign_in.h"
 #include "labels/label_content.h"
 #include "labels/label_job.h"
 #include "platform/utf8.h"
@@ -74,6 +75,7 @@ StationLabels::StationLabels(std::optional<LineSettings> settings, std::string p
 StationLabels::~StationLabels() { Stop(); }
 
 void StationLabels::Stop() {
+  signIn_ = nullptr;
   if (recorder_) recorder_->OnSaved = std::move(previousOnSaved_);
   recorder_ = nullptr;
   queue_.reset();
@@ -104,7 +106,19 @@ std::string StationLabels::PrintedText(const RunRecord& record, const LabelPrint
   return name + " printed (" + printed.Outcome.Where + ")";
 }
 
+std::unique_ptr<OperatorSignIn> StationLabels::StartSignIn(QWidget* mainForm,
+                                                           std::function<bool()> busy) {
+  if (!settings_ || !settings_->SignIn || !recorder_) return nullptr;
+  RunRecorder* recorder = recorder_;
+  auto signIn = std::make_unique<OperatorSignIn>(
+      mainForm, settings_->SignInIdleMinutes,
+      [recorder](const std::string& name) { recorder->SetOperatorBadge(name); }, std::move(busy));
+  signIn_ = signIn.get();
+  return signIn;
+}
+
 void StationLabels::RunSaved(const RunRecord& record) {
+  if (signIn_) signIn_->Active();
   if (!LabelFor(record) || !handed_.insert({record.Id, record.Revision}).second) return;
   last_ = record;
   if (!queue_) return;

@@ -18,6 +18,7 @@
 #include "labels/line_settings.h"
 #include "records/run_record.h"
 
+class OperatorSignIn;
 class RecordStore;
 class RunRecorder;
 class QWidget;
@@ -38,6 +39,12 @@ class StationLabels {
   // how the recorder tells of a saved record. The recorder and store
   // outlive this object, or Stop is called before they go.
   void Follow(RunRecorder& recorder, RecordStore* store);
+  // On a line that asks who is at the station: the sign-in on the main
+  // window, whose operator every run begun from then on carries (and so
+  // its reject tag); asked at once. Null when the line does not ask.
+  // busy: a run is under way.
+  std::unique_ptr<OperatorSignIn> StartSignIn(QWidget* mainForm, std::function<bool()> busy);
+
   // Prints the record's label again (Reprint, the Records window).
   void Reprint(const RunRecord& record);
   // No more printing nor notes (the records close).
@@ -61,6 +68,7 @@ class StationLabels {
   std::unique_ptr<LabelPrintQueue> queue_;
   RecordStore* store_ = nullptr;
   RunRecorder* recorder_ = nullptr;
+  OperatorSignIn* signIn_ = nullptr;                       // told of each run's end
   std::function<void(const RunRecord&)> previousOnSaved_;  // given back at Stop
   std::optional<RunRecord> last_;                          // the newest record: Reprint's
   std::set<std::pair<std::string, int32_t>> handed_;       // each revision prints once by itself

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <optional>
 
+#include "gui/operator_sign_in.h"
 #include "gui/passed_form.h"
 #include "gui/records_form.h"
+#include "sequence/engine.h"
 
 #ifdef STATION_LABELS
 #include "app/records_startup.h"
@@ -210,6 +212,56 @@ class LabelsWindowTest : public QObject {
 #endif
   }
 
+  // Sign-in: asked at start; the badge scanner's text and Enter sign the
+  // operator in; the name shows, goes into each record and onto the reject
+  // tag; Sign out and the idle time ask again.
+  void signedInOperatorIsOnTheRecordsAndTheTag() {
+#ifdef STATION_LABELS
+    LabelledStation s("printer = pdf\nfolder = labels\nsign in = on\nsign in idle minutes = 5\n");
+    QVERIFY(s.labels);
+    Station& station = s.b.windows->GetStation();
+    auto signIn = s.labels->StartSignIn(&s.b.Main(), [&station] { return !EngineIdle(station); });
+    QVERIFY(signIn);
+    QCOMPARE(signIn->SignInIdleTimer->interval(), 5 * 60 * 1000);
+    bool emptyEnterKept = false;
+    const auto scan = [&](const QString& badge) {
+      WhenModal([&, badge](QWidget* modal) {
+        auto* dialog = dynamic_cast<SignInDialog*>(modal);
+        if (!dialog) return;
+        QTest::keyClick(dialog->BadgeEdit, Qt::Key_Return);  // nothing typed: still asked
+        emptyEnterKept = dialog->isVisible();
+        QTest::keyClicks(dialog->BadgeEdit, badge);
+        QTest::keyClick(dialog->BadgeEdit, Qt::Key_Return);
+      });
+    };
+    scan("  B-0042 ");
+    signIn->Ask();
+    QVERIFY(emptyEnterKept);
+    QCOMPARE(s.b.Find<QLabel>("OperatorName")->text(), QString("Operator: B-0042"));
+    QVERIFY(s.b.Find<QPushButton>("SignOutButton")->isVisible());
+    RunRecord run = s.Retest(false);
+    QCOMPARE(run.OperatorBadge, std::string("B-0042"));
+    QTRY_VERIFY_WITH_TIMEOUT(s.Status().contains("printed"), 10000);
+    const auto note = s.records->Local->Store().LabelOf(run.Id);
+    QVERIFY(note);
+    QVERIFY(PdfText(note->Printer.substr(4)).find("Operator B-0042") != std::string::npos);
+    QVERIFY(signIn->SignInIdleTimer->isActive());  // counted from the run's end
+
+    scan("Ana Lima");
+    QTest::mouseClick(s.b.Find<QPushButton>("SignOutButton"), Qt::LeftButton);
+    QCOMPARE(signIn->Name(), std::string("Ana Lima"));
+    run = s.Retest(false);
+    QCOMPARE(run.OperatorBadge, std::string("Ana Lima"));
+
+    scan("C-7");
+    QMetaObject::invokeMethod(signIn->SignInIdleTimer, "timeout", Qt::DirectConnection);
+    QCOMPARE(s.b.Find<QLabel>("OperatorName")->text(), QString("Operator: C-7"));
+    signIn.reset();
+#else
+    QSKIP("no labels in this build");
+#endif
+  }
+
   void withoutTheSettingsFileTheWindowIsAsItWas() {
 #ifdef STATION_LABELS
     LabelledStation s("");
@@ -217,6 +269,7 @@ class LabelsWindowTest : public QObject {
     QVERIFY(!s.labels);
     QVERIFY(!s.b.Find<QLabel>("LabelStatus"));
     QVERIFY(!s.b.Find<QPushButton>("ReprintButton"));
+    QVERIFY(!s.b.Find<QLabel>("OperatorName"));
 #else
     QSKIP("no labels in this build");
 #endif

@@ -66,6 +66,7 @@ void RunRecorder::RunBegun(const Station& s) {
   r.HardwareType = HardwareTypeText(variant.IsLite, variant.Is12V);
   r.ChipSerial = s.HasSelectedChipSerial ? s.SelectedChipSerial : variant.ChipSerial;
   r.OperatorAccount = context_.OperatorAccount;
+  r.OperatorBadge = context_.OperatorBadge;
   r.ConfigFile = context_.ConfigFile;
   r.ConfigDigest = context_.ConfigDigest;
   r.BoardBackend = context_.BoardBackend;
