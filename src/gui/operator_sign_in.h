@@ -36,8 +36,8 @@ class OperatorSignIn {
 
   // changed: the operator now signed in (empty: signed out). busy: a run
   // is under way (the idle sign-out waits for its end).
-  OperatorSignIn(QWidget* mainForm, int idleMinutes, std::function<void(const std::string&)> changed,
-                 std::function<bool()> busy);
+  OperatorSignIn(QWidget* mainForm, int idleMinutes,
+                 std::function<void(const std::string&)> changed, std::function<bool()> busy);
 
   // Asks who is at the station (modal) until a name is given.
   void Ask();
