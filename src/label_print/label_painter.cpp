@@ -2,11 +2,14 @@
 
 #include <zint.h>
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPaintDevice>
 #include <QPainter>
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -56,6 +59,21 @@ std::string PaintCode(QPainter& painter, const LabelCode& code) {
   return {};
 }
 
+// The labels' font: Liberation Mono (SIL Open Font License), the system's
+// on Linux (Debian fonts-liberation2); beside the program in fonts/ where
+// the system has none (Windows).
+constexpr const char* kLabelFont = "Liberation Mono";
+
+void LoadLabelFont() {
+  static std::once_flag loaded;
+  std::call_once(loaded, [] {
+    if (QFontDatabase::families().contains(kLabelFont)) return;
+    const QString dir = QCoreApplication::applicationDirPath() + "/fonts/";
+    for (const char* file : {"LiberationMono-Regular.ttf", "LiberationMono-Bold.ttf"})
+      QFontDatabase::addApplicationFont(dir + file);
+  });
+}
+
 }  // namespace
 
 std::string PaintLabel(QPainter& painter, const LabelLayout& layout) {
@@ -68,14 +86,17 @@ std::string PaintLabel(QPainter& painter, const LabelLayout& layout) {
     std::string problem = PaintCode(painter, code);
     if (!problem.empty()) return problem;
   }
-  QFont font("Liberation Mono");
+  LoadLabelFont();
+  QFont font(kLabelFont);
   font.setStyleHint(QFont::Monospace);
   for (const LabelText& text : layout.Texts) {
     // A character cell of the layout is 0.6 of its height wide: the
     // advance of a monospaced font at that pixel size.
     font.setPixelSize(std::max(1, text.HeightDots));
     painter.setFont(font);
-    painter.drawText(QRectF(text.X, text.Y, layout.WidthDots - text.X, text.HeightDots * 1.3),
+    // Cut at the line's room: a font drawn wider than the layout's pitch
+    // never runs into a code.
+    painter.drawText(QRectF(text.X, text.Y, text.Width, text.HeightDots * 1.3),
                      Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                      QString::fromUtf8(text.Text.data(), static_cast<qsizetype>(text.Text.size())));
   }

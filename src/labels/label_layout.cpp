@@ -172,17 +172,18 @@ class Flow {
         besideRight_(besideRight),
         besideBottom_(besideBottom) {}
 
-  int Columns(int height) const {
+  int Room() const {
     const int right = y_ < besideBottom_ ? besideRight_ : layout_.WidthDots - margin_;
-    return std::max(1, (right - margin_) * 5 / (height * 3));
+    return right - margin_;
   }
+  int Columns(int height) const { return std::max(1, Room() * 5 / (height * 3)); }
   // Lines of the given height that still fit above the bottom margin.
   size_t Room(int height) const {
     const int left = layout_.HeightDots - margin_ - y_;
     return left < height ? 0 : static_cast<size_t>(left / Pitch(height));
   }
   void Add(const std::string& text, int height) {
-    layout_.Texts.push_back({margin_, y_, height, text});
+    layout_.Texts.push_back({margin_, y_, height, Room(), text});
     y_ += Pitch(height);
   }
   // The paragraphs wrapped to the width at each line; false when they did

@@ -30,6 +30,7 @@ struct LabelText {
   int X = 0;
   int Y = 0;
   int HeightDots = 0;  // the character cell's height
+  int Width = 0;       // the room the line has, in dots (a font drawn wider is cut there)
   std::string Text;    // valid UTF-8, one line
 };
 
