@@ -124,24 +124,30 @@ int RetryCommand(const std::string& path) {
   std::printf("%lld record(s) set aside will be sent again\n", static_cast<long long>(count));
   return 0;
 }
+// Whether the line's server is named; says so when it is not.
+bool ServerNamed() {
+  const char* connection = std::getenv(kRecordsServerVariable);
+  if (connection && *connection) return true;
+  std::fprintf(stderr, "station-records: %s is not set\n", kRecordsServerVariable);
+  return false;
+}
+
+// The records a command reads: the line's server (named, see ServerNamed)
+// or a station's file, this user's own unless dbPath names one.
+std::unique_ptr<SqlDb> OpenRecords(bool server, const std::string& dbPath, SqliteDb::Mode mode,
+                                   std::string* error) {
+  if (server) return PgDb::Connect(std::getenv(kRecordsServerVariable), error);
+  return SqliteDb::Open(dbPath.empty() ? DefaultRecordsPath() : dbPath, mode, error);
+}
+
 #ifdef STATION_RECORDS_LABELS
 // A run's label printed again; in a station's file, which is written, the
 // label's outcome is noted.
 int LabelCommandOn(bool server, const std::string& dbPath, const std::vector<std::string>& args) {
+  if (server && !ServerNamed()) return 2;
   std::string error;
-  std::unique_ptr<SqlDb> db;
-  if (server) {
-    const char* connection = std::getenv(kRecordsServerVariable);
-    if (!connection || !*connection) {
-      std::fprintf(stderr, "station-records: %s is not set\n", kRecordsServerVariable);
-      return 2;
-    }
-    db = PgDb::Connect(connection, &error);
-  } else {
-    db = SqliteDb::Open(dbPath.empty() ? DefaultRecordsPath() : dbPath, SqliteDb::Mode::ReadWrite,
-                        &error);
-    if (db && !MigrateRecords(*db, &error)) db.reset();
-  }
+  std::unique_ptr<SqlDb> db = OpenRecords(server, dbPath, SqliteDb::Mode::ReadWrite, &error);
+  if (db && !server && !MigrateRecords(*db, &error)) db.reset();
   if (!db) {
     std::fprintf(stderr, "station-records: %s\n", error.c_str());
     return 1;
@@ -215,18 +221,8 @@ int main(int argc, char** argv) {
     if (server || command.size() != 1) return Usage();
     return RetryCommand(dbPath.empty() ? DefaultRecordsPath() : dbPath);
   }
-  std::unique_ptr<SqlDb> db;
-  if (server) {
-    const char* connection = std::getenv(kRecordsServerVariable);
-    if (!connection || !*connection) {
-      std::fprintf(stderr, "station-records: %s is not set\n", kRecordsServerVariable);
-      return 2;
-    }
-    db = PgDb::Connect(connection, &error);
-  } else {
-    if (dbPath.empty()) dbPath = DefaultRecordsPath();
-    db = SqliteDb::Open(dbPath, SqliteDb::Mode::ReadOnly, &error);
-  }
+  if (server && !ServerNamed()) return 2;
+  std::unique_ptr<SqlDb> db = OpenRecords(server, dbPath, SqliteDb::Mode::ReadOnly, &error);
   if (!db) {
     std::fprintf(stderr, "station-records: %s\n", error.c_str());
     return 1;

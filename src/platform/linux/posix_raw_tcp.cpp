@@ -5,19 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
+#include "platform/deadline.h"
 #include "platform/raw_tcp.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 struct Socket {
   int Fd = -1;
@@ -27,7 +20,7 @@ struct Socket {
 };
 
 // One address tried within the deadline; empty on success.
-std::string Connect(Socket& socket, const addrinfo& address, Clock::time_point deadline) {
+std::string Connect(Socket& socket, const addrinfo& address, SteadyDeadline deadline) {
   socket.Fd = ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                        address.ai_protocol);
   if (socket.Fd < 0) return std::strerror(errno);
@@ -43,8 +36,6 @@ std::string Connect(Socket& socket, const addrinfo& address, Clock::time_point d
   return error == 0 ? "" : std::strerror(error);
 }
 
-std::string Seconds(int ms) { return std::to_string((ms + 999) / 1000) + " s"; }
-
 }  // namespace
 
 std::string SendRawTcp(const std::string& host, int port, std::string_view data,
@@ -58,7 +49,7 @@ std::string SendRawTcp(const std::string& host, int port, std::string_view data,
   if (lookup != 0) return "cannot find " + host + ": " + gai_strerror(lookup);
   Socket socket;
   std::string problem = "no address";
-  const auto connectDeadline = Clock::now() + std::chrono::milliseconds(timeouts.ConnectMs);
+  const SteadyDeadline connectDeadline = DeadlineIn(timeouts.ConnectMs);
   for (addrinfo* address = found; address; address = address->ai_next) {
     if (socket.Fd >= 0) close(socket.Fd);
     socket.Fd = -1;
@@ -67,10 +58,10 @@ std::string SendRawTcp(const std::string& host, int port, std::string_view data,
   }
   freeaddrinfo(found);
   if (problem == "timeout")
-    return "no answer from " + peer + " within " + Seconds(timeouts.ConnectMs);
+    return "no answer from " + peer + " within " + WholeSeconds(timeouts.ConnectMs);
   if (!problem.empty()) return "cannot connect to " + peer + ": " + problem;
 
-  const auto writeDeadline = Clock::now() + std::chrono::milliseconds(timeouts.WriteMs);
+  const SteadyDeadline writeDeadline = DeadlineIn(timeouts.WriteMs);
   while (!data.empty()) {
     const ssize_t sent = send(socket.Fd, data.data(), data.size(), MSG_NOSIGNAL);
     if (sent > 0) {
@@ -82,7 +73,7 @@ std::string SendRawTcp(const std::string& host, int port, std::string_view data,
     pollfd waiting{socket.Fd, POLLOUT, 0};
     const int ready = poll(&waiting, 1, MsLeft(writeDeadline));
     if (ready == 0)
-      return peer + " took no more data within " + Seconds(timeouts.WriteMs) + " (" +
+      return peer + " took no more data within " + WholeSeconds(timeouts.WriteMs) + " (" +
              std::to_string(data.size()) + " bytes not sent)";
     if (ready < 0 && errno != EINTR)
       return "sending to " + peer + " failed: " + std::strerror(errno);

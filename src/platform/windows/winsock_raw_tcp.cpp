@@ -1,19 +1,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <chrono>
 #include <mutex>
 
+#include "platform/deadline.h"
 #include "platform/raw_tcp.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int MsLeft(Clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
-}
 
 struct Socket {
   SOCKET Handle = INVALID_SOCKET;
@@ -46,7 +39,7 @@ int WaitWritable(SOCKET socket, int ms, bool& failed) {
   return ready;
 }
 
-std::string Connect(Socket& socket, const addrinfo& address, Clock::time_point deadline) {
+std::string Connect(Socket& socket, const addrinfo& address, SteadyDeadline deadline) {
   socket.Handle = ::socket(address.ai_family, address.ai_socktype, address.ai_protocol);
   if (socket.Handle == INVALID_SOCKET) return ErrorText(WSAGetLastError());
   u_long nonBlocking = 1;
@@ -63,8 +56,6 @@ std::string Connect(Socket& socket, const addrinfo& address, Clock::time_point d
   if (failed && error == 0) error = WSAECONNREFUSED;
   return error == 0 ? "" : ErrorText(error);
 }
-
-std::string Seconds(int ms) { return std::to_string((ms + 999) / 1000) + " s"; }
 
 }  // namespace
 
@@ -85,7 +76,7 @@ std::string SendRawTcp(const std::string& host, int port, std::string_view data,
     return "cannot find " + host + ": " + ErrorText(WSAGetLastError());
   Socket socket;
   std::string problem = "no address";
-  const auto connectDeadline = Clock::now() + std::chrono::milliseconds(timeouts.ConnectMs);
+  const SteadyDeadline connectDeadline = DeadlineIn(timeouts.ConnectMs);
   for (addrinfo* address = found; address; address = address->ai_next) {
     if (socket.Handle != INVALID_SOCKET) closesocket(socket.Handle);
     socket.Handle = INVALID_SOCKET;
@@ -94,10 +85,10 @@ std::string SendRawTcp(const std::string& host, int port, std::string_view data,
   }
   freeaddrinfo(found);
   if (problem == "timeout")
-    return "no answer from " + peer + " within " + Seconds(timeouts.ConnectMs);
+    return "no answer from " + peer + " within " + WholeSeconds(timeouts.ConnectMs);
   if (!problem.empty()) return "cannot connect to " + peer + ": " + problem;
 
-  const auto writeDeadline = Clock::now() + std::chrono::milliseconds(timeouts.WriteMs);
+  const SteadyDeadline writeDeadline = DeadlineIn(timeouts.WriteMs);
   while (!data.empty()) {
     const int chunk = static_cast<int>(data.size() > 65536 ? 65536 : data.size());
     const int sent = send(socket.Handle, data.data(), chunk, 0);
@@ -110,7 +101,7 @@ std::string SendRawTcp(const std::string& host, int port, std::string_view data,
     bool failed = false;
     const int ready = WaitWritable(socket.Handle, MsLeft(writeDeadline), failed);
     if (ready == 0)
-      return peer + " took no more data within " + Seconds(timeouts.WriteMs) + " (" +
+      return peer + " took no more data within " + WholeSeconds(timeouts.WriteMs) + " (" +
              std::to_string(data.size()) + " bytes not sent)";
     if (ready < 0 || failed)
       return "sending to " + peer + " failed: " + ErrorText(WSAGetLastError());
