@@ -87,9 +87,13 @@ void StationLabels::Follow(RunRecorder& recorder, RecordStore* store) {
   store_ = store;
   recorder_ = &recorder;
   previousOnSaved_ = recorder.OnSaved;
-  recorder.OnSaved = [previous = recorder.OnSaved, this](const RunRecord& record) {
+  // A record the file took late is told on the save queue's thread: the
+  // label follows on the window's.
+  QObject* context = context_.get();
+  recorder.OnSaved = [previous = recorder.OnSaved, this, context](const RunRecord& record) {
     if (previous) previous(record);
-    RunSaved(record);
+    QMetaObject::invokeMethod(
+        context, [this, record] { RunSaved(record); }, Qt::AutoConnection);
   };
 }
 
