@@ -18,6 +18,7 @@
 #ifdef STATION_LABELS
 #include "app/records_startup.h"
 #include "app/station_labels.h"
+#include "labels/cups_server.h"
 #include "labels/label_checks.h"
 #include "records/record_store.h"
 #include "records/recorder/station_records.h"
@@ -151,6 +152,35 @@ class LabelsWindowTest : public QObject {
     QVERIFY(note);
     QCOMPARE(note->Status, std::string(label_status::kNotPrinted));
     QVERIFY(note->Problem.find("cannot connect") != std::string::npos);
+#else
+    QSKIP("no labels in this build");
+#endif
+  }
+
+  // A CUPS queue that is stopped takes the job and keeps it: the operator
+  // is told in red, the verdict and the record are as ever.
+  void stoppedCupsQueueIsToldAndTheRunIsRecorded() {
+#ifdef STATION_LABELS
+    CupsServer cups;
+    QVERIFY2(cups.Error().empty(), cups.Error().c_str());
+    qputenv("CUPS_SERVER", QByteArray::fromStdString(cups.Socket()));
+    cups.AddQueue("tags");
+    QVERIFY(cups.SetEnabled("tags", false));
+    LabelledStation s("printer = system\nprinter name = tags\n");
+    QVERIFY(s.labels);
+    const RunRecord run = s.Retest(false);
+    QCOMPARE(run.Verdict, std::string(verdict::kFailed));
+    QCOMPARE(run.FailureReason, std::string("No hopper\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.Status().startsWith("Printing"), 20000);
+    QVERIFY2(s.Status().endsWith("sent, but printer tags is stopped: the label waits in its queue"),
+             qPrintable(s.Status()));
+    QVERIFY(s.StatusRed());
+    QVERIFY(s.b.Find<QPushButton>("ReprintButton")->isVisible());
+    const auto note = s.records->Local->Store().LabelOf(run.Id);
+    QVERIFY(note);
+    QCOMPARE(note->Printer, std::string("printer tags"));
+    QCOMPARE(note->Problem, std::string("printer tags is stopped: the label waits in its queue"));
+    qunsetenv("CUPS_SERVER");
 #else
     QSKIP("no labels in this build");
 #endif
