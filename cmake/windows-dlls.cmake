@@ -1,4 +1,5 @@
-# The DLLs of SQLite and libpq (with the OpenSSL libraries libpq loads) go
+# The DLLs of SQLite and libpq (with the OpenSSL libraries libpq loads), and
+# zint's, go
 # beside the Windows programs, as Windows finds a program's DLLs in its own
 # folder: the tests run from there under Wine and the installer takes them.
 if(NOT WIN32 OR NOT TARGET station_records)
@@ -18,6 +19,11 @@ if(pq_lib)
     list(APPEND station_dlls "${pq_lib_dir}/../bin/${dll}")
   endforeach()
 endif()
+# zint, for the labels' barcodes.
+if(ZINT_LIBRARY)
+  get_filename_component(zint_lib_dir "${ZINT_LIBRARY}" DIRECTORY)
+  list(APPEND station_dlls "${zint_lib_dir}/../bin/libzint.dll")
+endif()
 foreach(dll ${station_dlls})
   if(NOT EXISTS "${dll}")
     message(FATAL_ERROR "${dll} missing: the programs would not start")
@@ -25,3 +31,14 @@ foreach(dll ${station_dlls})
   file(COPY "${dll}" DESTINATION "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
 endforeach()
 install(FILES ${station_dlls} DESTINATION bin)
+
+# The labels' font (Liberation Mono, SIL Open Font License: the system has
+# none on Windows), in fonts/ beside the programs.
+if(TARGET station_label_print)
+  set(label_font /usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf)
+  if(NOT EXISTS "${label_font}")
+    message(FATAL_ERROR "${label_font} missing (Debian fonts-liberation2): the labels need it")
+  endif()
+  file(COPY "${label_font}" DESTINATION "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/fonts")
+  install(FILES "${label_font}" DESTINATION bin/fonts)
+endif()

@@ -12,6 +12,7 @@ layers=(
   "platform"
   "platform/absent platform/d2xx_loader platform/linux platform/sim platform/windows"
   "records"
+  "labels"
   "diag"
   "usb"
   "link"
@@ -20,6 +21,7 @@ layers=(
   "stages"
   "sequence"
   "records/recorder"
+  "label_print"
   "gui"
   "app"
 )

@@ -40,6 +40,13 @@ run_windowed() {
     fi
     summary+=("$name: $(grep -E '^Totals:' "$out" 2>/dev/null || echo 'no result')")
   done
+  # Labels printed by the Windows build, read back on Linux.
+  if bash scripts/test-windows-labels.sh "$bin" "$scratch/labels"; then
+    summary+=("labels: PDF decoded, ZPL over TCP to a Linux listener decoded, passed")
+  else
+    summary+=("labels: FAILED")
+    failed=1
+  fi
   # The windows draw under Wine (docs/ has a screen capture: windows-screenshot.sh).
   wine "$bin/window_shot.exe" -platform windows demo build-win-qt/station-windows.png \
     >/dev/null 2>&1 ||
@@ -222,7 +229,8 @@ fi
 
 # shellcheck source=windows-toolchains.sh
 source scripts/windows-toolchains.sh
-if ! find_qt_sdk build-win-qt/toolchains/qt || ! find_mingw_deps build-win-qt/toolchains/deps; then
+if ! find_qt_sdk build-win-qt/toolchains/qt || ! find_mingw_deps build-win-qt/toolchains/deps ||
+  ! find_zint_proton build-win-qt/toolchains/zint-proton; then
   echo "=== Windows under Wine: SKIPPED the windowed part (station.exe, window tests, installer)"
   exit 0
 fi
@@ -236,9 +244,11 @@ cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
   -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCHMARKS=OFF \
-  "-DSTATION_MINGW_DEPS=$mingw_deps"
+  "-DSTATION_MINGW_DEPS=$mingw_deps" "-DSTATION_ZINT_PREFIX=$zint_proton"
+grep -q "^STATION_LABEL_PRINT:INTERNAL=ON" build-win-qt/CMakeCache.txt ||
+  { echo "=== Windows under Wine: FAILED: the Windows build has no label printing"; exit 1; }
 cmake --build build-win-qt -j"$jobs" --target station station-records forward_runs flashsimple-sim \
-  flashsimple-win32 window_shot \
+  flashsimple-win32 window_shot station-script \
   "${gui_tests[@]}"
 
 # What windeployqt would put beside the programs.
@@ -258,20 +268,21 @@ cleanup() {
 trap cleanup EXIT
 
 # The installer, from a staging folder of what it installs: the programs
-# and the DLLs they load, nothing else (the image plugins, Qt Test and Qt
-# Print Support are not needed).
+# and the DLLs they load, nothing else (the image plugins and Qt Test are
+# not needed; Qt Print Support and zint print the labels).
 stage=build-win-qt/stage
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles"
 cp "$bin/station.exe" "$bin/station-records.exe" "$bin/flashsimple-win32.exe" "$stage"/
-for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Charts libgcc_s_seh-1 libstdc++-6 libwinpthread-1 \
-  sqlite3 libpq libssl-3-x64 libcrypto-3-x64; do
+for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Charts Qt6PrintSupport libgcc_s_seh-1 libstdc++-6 \
+  libwinpthread-1 sqlite3 libpq libssl-3-x64 libcrypto-3-x64 libzint; do
   cp "$bin/$dll.dll" "$stage"/
 done
 cp "$bin"/platforms/*.dll "$stage/platforms"/
 cp "$bin"/styles/*.dll "$stage/styles"/
+cp -r "$bin/fonts" "$stage/fonts"
 cp -r demo "$stage/demo"
-bash scripts/third-party-licenses.sh "$stage/licenses" windows "$mingw_deps"
+bash scripts/third-party-licenses.sh "$stage/licenses" windows "$mingw_deps" "$zint_proton"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win-qt/CMakeCache.txt)
 makensis -V2 "-DSTAGE=$PWD/$stage" "-DOUTFILE=$PWD/build-win-qt/station-setup.exe" \
   "-DVERSION=$version" "-DICON=$PWD/packaging/windows/station.ico" packaging/windows/station.nsi

@@ -2,7 +2,7 @@
 # Gathers the licence texts a station package carries into DEST: the
 # station's own (LICENSE, GPL-3.0-or-later), packaging/licenses/THIRD-PARTY.txt
 # and the texts it names.
-#   third-party-licenses.sh DEST windows DEPS_PREFIX   (station-setup.exe)
+#   third-party-licenses.sh DEST windows DEPS_PREFIX [ZINT_PREFIX]   (station-setup.exe)
 #   third-party-licenses.sh DEST debian                (the .deb)
 # On Windows SQLite's, PostgreSQL's and OpenSSL's come from the MinGW
 # toolchain's share/licenses, Qt's from Debian's own Qt packages (the same
@@ -33,6 +33,10 @@ case $kind in
     copy "$deps/share/licenses/sqlite3/copyright" sqlite3-copyright.txt
     copy "$deps/share/licenses/postgresql/COPYRIGHT" postgresql-copyright.txt
     copy "$deps/share/licenses/openssl/copyright" openssl-copyright.txt
+    # zint (the labels' barcodes, BSD-3) from its own prefix when given.
+    if [ -n "${4:-}" ]; then copy "$4/share/licenses/zint/LICENSE" zint-LICENSE.txt; fi
+    # The labels' font beside the programs (SIL Open Font License).
+    copy "$doc/fonts-liberation2/copyright" LiberationMono-copyright.txt
     # The MinGW-w64 C++ runtime and POSIX threads beside the programs.
     copy "$doc/gcc-mingw-w64-x86-64-posix-runtime/copyright" mingw-gcc-runtime-copyright.txt
     copy "$doc/mingw-w64-common/copyright" mingw-w64-copyright.txt
@@ -49,6 +53,7 @@ TEXT
     copy "$doc/libpq5/copyright" postgresql-copyright.txt
     copy "$doc/libssl3/copyright" openssl-copyright.txt
     copy "$doc/libftdi1-2/copyright" libftdi1-copyright.txt
+    copy "$doc/libzint2.11/copyright" zint-copyright.txt
     copy "$licenses/LGPL-2" LGPL-2.txt
     cat >>"$dest/THIRD-PARTY.txt" <<'TEXT'
 

@@ -65,7 +65,21 @@ find_qt_sdk() {
     rm -f "$why"
     [ -f "$qt_sdk/bin/Qt6Charts.dll" ] ||
       { toolchain_problem "the Qt SDK for MinGW at $source has no Qt Charts"; return 1; }
+    [ -f "$qt_sdk/bin/Qt6PrintSupport.dll" ] ||
+      { toolchain_problem "the Qt SDK for MinGW at $source has no Qt Print Support"; return 1; }
     return 0
   fi
   toolchain_problem "no Qt SDK for MinGW ($(cat "$why"; rm -f "$why"); set STATION_QT_MINGW_SDK)"
+}
+
+# find_zint_proton CACHE: sets zint_proton to the prefix of zint (the
+# labels' barcodes) and Qpid Proton built for MinGW.
+find_zint_proton() {
+  local source=${STATION_MINGW_ZINT_PROTON:-$toolchains_dir/mingw-x86_64-zint-proton.tar.xz} why
+  why=$(mktemp)
+  if zint_proton=$(unpack_toolchain "$source" "$1" lib/libzint.dll.a 2>"$why"); then
+    rm -f "$why"
+    return 0
+  fi
+  toolchain_problem "no zint for MinGW ($(cat "$why"; rm -f "$why"); set STATION_MINGW_ZINT_PROTON)"
 }

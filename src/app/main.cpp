@@ -18,6 +18,13 @@
 #ifdef STATION_RECORDS_WINDOW
 #include "gui/records_form.h"
 #endif
+#ifdef STATION_LABELS
+#include "app/station_labels.h"
+#include "gui/operator_sign_in.h"
+#include "sequence/engine.h"
+#endif
+#include <QTimer>
+
 #include "gui/application_title.h"
 #include "gui/board_sim_panel.h"
 #include "gui/main_form.h"
@@ -86,10 +93,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "station: %s\n", text.c_str());
   };
   std::unique_ptr<RecordsStartup> records = StartRecords(station, line, log);
+#ifdef STATION_LABELS
+  // Labels are made from the saved records: without records, none.
+  std::unique_ptr<StationLabels> labels =
+      records ? StationLabels::Start(dataFolder, &windows.MainForm(), log) : nullptr;
+  if (labels) labels->Follow(records->Local->Recorder(), &records->Local->Store());
+  // Declared after the labels, so it goes first.
+  std::unique_ptr<OperatorSignIn> signIn =
+      labels ? labels->StartSignIn(&windows.MainForm(), [&station] { return !EngineIdle(station); })
+             : nullptr;
+  const auto stopLabels = [&labels] {
+    if (labels) labels->Stop();
+  };
+#else
+  const auto stopLabels = [] {};
+#endif
   // However the station ends (its window closed, a signal, the session's
   // end), a run under way is recorded as abandoned and no record is lost.
-  StopRequests stops([&windows, &records, &closingNotice, log] {
+  StopRequests stops([&windows, &records, &closingNotice, log, stopLabels] {
     windows.MainForm().SetStation(nullptr);  // no tick acts any more
+    stopLabels();                            // before the records close: no note after them
     if (records) closingNotice = records->Close(log);
   });
   if (records) {
@@ -106,10 +129,20 @@ int main(int argc, char** argv) {
     // The line views read the line's server only when this station forwards to it.
     const char* server = records->Forwarder ? std::getenv(kRecordsServerVariable) : nullptr;
     const std::string lineServer = server ? server : "";
-    windows.MainForm().SetRecordsOpener([&recordsForm, recordsPath, lineServer] {
+#ifdef STATION_LABELS
+    // A line that prints labels reprints them from the Records window too.
+    const auto offerReprint = [&labels](TRecordsForm& form) {
+      if (labels && labels->Settings())
+        form.SetLabelPrinter([&labels](const RunRecord& run) { labels->Reprint(run); });
+    };
+#else
+    const auto offerReprint = [](TRecordsForm&) {};
+#endif
+    windows.MainForm().SetRecordsOpener([&recordsForm, recordsPath, lineServer, offerReprint] {
       if (!recordsForm) {
         recordsForm = std::make_unique<TRecordsForm>(recordsPath);
         recordsForm->SetLineServer(lineServer);
+        offerReprint(*recordsForm);
       }
       recordsForm->Refresh();
       recordsForm->show();
@@ -121,6 +154,10 @@ int main(int argc, char** argv) {
   StopRequests stops([&windows] { windows.MainForm().SetStation(nullptr); });
 #endif
   windows.MainForm().show();
+#ifdef STATION_LABELS
+  // Who is at the station, asked once the window is there.
+  if (signIn) QTimer::singleShot(0, signIn->OperatorName, [&signIn] { signIn->Ask(); });
+#endif
   // On the simulated bench the board itself sits beside the station.
   std::unique_ptr<BoardSimPanel> simPanel;
   if (backends->simBench) {

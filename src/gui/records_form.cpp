@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "gui/qt_text.h"
 #include "gui/screen_fit.h"
 #include "gui/variant_choice.h"
+#include "records/record_queries.h"
 #include "records/sqlite_db.h"
 
 namespace {
@@ -88,6 +90,9 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   RefreshButton->setObjectName("RefreshButton");
   LineViewsButton = new QPushButton("&Line views…", this);
   LineViewsButton->setObjectName("LineViewsButton");
+  ReprintLabelButton = new QPushButton("Re&print label…", this);
+  ReprintLabelButton->setObjectName("ReprintLabelButton");
+  ReprintLabelButton->hide();
   IncludeSimulated = new QCheckBox("Include &simulated runs", this);
   IncludeSimulated->setObjectName("IncludeSimulated");
   Status = new QLabel(this);
@@ -114,6 +119,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   top->addWidget(IncludeSimulated);
   top->addWidget(RefreshButton);
   top->addWidget(LineViewsButton);
+  top->addWidget(ReprintLabelButton);
   top->addWidget(Status, 1);
   auto* charts = new QHBoxLayout;
   charts->addWidget(YieldChart, 1);
@@ -127,6 +133,7 @@ TRecordsForm::TRecordsForm(std::string recordsPath, QWidget* parent)
   resize(1280, 520);
 
   connect(RefreshButton, &QPushButton::clicked, this, [this] { Refresh(); });
+  connect(ReprintLabelButton, &QPushButton::clicked, this, [this] { ChooseRunToReprint(); });
   // The line views take this window's "Include simulated runs" as they
   // open, and follow it while it changes.
   connect(LineViewsButton, &QPushButton::clicked, this, [this] {
@@ -279,4 +286,40 @@ QString TRecordsForm::ParetoTip(const ParetoRow& row, int64_t total) {
   return ReasonText(row.Reason) + "\n" + QString::number(row.Count) +
          (row.Count == 1 ? " failure, " : " failures, ") + ShareText(row.Count, total) +
          " of all failures";
+}
+
+void TRecordsForm::SetLabelPrinter(std::function<void(const RunRecord&)> print) {
+  printLabel_ = std::move(print);
+  ReprintLabelButton->setVisible(static_cast<bool>(printLabel_));
+}
+
+QString TRecordsForm::RunChoiceText(const RunRecord& run) {
+  const auto serial = run.SerialNo();
+  return QString("%1  %2  %3  %4  run %5")
+      .arg(ToQt(run.EndedAt.substr(0, 16)).replace('T', ' '))
+      .arg(serial ? QString::asprintf("%06d", *serial) : QString("no number"))
+      .arg(ToQt(run.PartNumber))
+      .arg(ToQt(run.Verdict))
+      .arg(ToQt(run.Id.substr(0, 8)));
+}
+
+void TRecordsForm::ChooseRunToReprint() {
+  std::string error;
+  std::vector<RunRecord> runs;
+  auto db = SqliteDb::Open(recordsPath_, SqliteDb::Mode::ReadOnly, &error);
+  if (!db || !RecentRuns(*db, kReprintChoices, &runs, &error)) {
+    Status->setText(ToQt(error));
+    return;
+  }
+  if (runs.empty()) {
+    Status->setText("No board run with a label yet");
+    return;
+  }
+  QStringList items;
+  for (const RunRecord& run : runs) items << RunChoiceText(run);
+  bool chosen = false;
+  const QString item =
+      QInputDialog::getItem(this, "Reprint label", "Board run:", items, 0, false, &chosen);
+  const qsizetype index = items.indexOf(item);
+  if (chosen && index >= 0 && printLabel_) printLabel_(runs[static_cast<size_t>(index)]);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,12 @@ class TRecordsForm : public QWidget {
   // shown): the line views can then show the line as well.
   void SetLineServer(std::string connection) { lineServer_ = std::move(connection); }
 
+  // A run's label printed again: shows "Reprint label…", which lets the
+  // operator choose one of the newest runs.
+  void SetLabelPrinter(std::function<void(const RunRecord&)> print);
+  // The newest runs as the chooser lists them, and the one chosen printed.
+  static QString RunChoiceText(const RunRecord& run);
+
   // Reads the file again and redraws both charts.
   void Refresh();
 
@@ -36,13 +43,17 @@ class TRecordsForm : public QWidget {
   static QString ParetoTip(const ParetoRow& row, int64_t total);
 
  private:
+  static constexpr int kReprintChoices = 50;
   void ShowYield();
+  void ChooseRunToReprint();
   void ShowPareto();
 
   const std::string recordsPath_;
   QComboBox* Variant = nullptr;
   QPushButton* RefreshButton = nullptr;
   QPushButton* LineViewsButton = nullptr;
+  QPushButton* ReprintLabelButton = nullptr;
+  std::function<void(const RunRecord&)> printLabel_;
   std::string lineServer_;
   std::unique_ptr<TLineViewsForm> lineViews_;
   // Off: runs on the simulated board are left out of the yield and Pareto.

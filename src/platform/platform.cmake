@@ -33,3 +33,9 @@ if(NOT WIN32)
   target_link_libraries(station_platform PUBLIC PkgConfig::ATSPI X11::X11)
 endif()
 # --- end of flash tool ---
+
+# --- Raw TCP for network label printers: Winsock on Windows. ---
+if(WIN32)
+  target_link_libraries(station_platform PUBLIC ws2_32)
+endif()
+# --- end of raw TCP ---

@@ -132,6 +132,18 @@ bool History(SqlDb& db, int32_t serial, std::vector<RunRecord>* runs, std::strin
   return true;
 }
 
+bool RecentRuns(SqlDb& db, int limit, std::vector<RunRecord>* runs, std::string* error) {
+  runs->clear();
+  if (!db.Exec("SELECT " + RunColumns() +
+                   " FROM runs WHERE verdict IN ('passed', 'failed')"
+                   " ORDER BY ended_at DESC, id LIMIT $1",
+               {std::to_string(limit)},
+               [runs](const SqlRow& row) { runs->push_back(RecordFromRow(row)); })) {
+    return Fail(db, "cannot read the newest runs", error);
+  }
+  return true;
+}
+
 bool ForEachRunId(SqlDb& db, const RecordFilter& filter,
                   const std::function<void(const std::string&)>& onId, std::string* error) {
   std::vector<std::string> ids;

@@ -68,6 +68,9 @@ bool Pareto(SqlDb& db, const RecordFilter& filter, std::vector<ParetoRow>* rows,
 // Every run of the board with this serial number, oldest first, with its
 // stages and log.
 bool History(SqlDb& db, int32_t serial, std::vector<RunRecord>* runs, std::string* error);
+// The newest runs that have a verdict of passed or failed (the runs with
+// a label), newest first, at most limit; without their stages and log.
+bool RecentRuns(SqlDb& db, int limit, std::vector<RunRecord>* runs, std::string* error);
 // The ids of the runs the filter covers, oldest first, one at a time.
 bool ForEachRunId(SqlDb& db, const RecordFilter& filter,
                   const std::function<void(const std::string&)>& onId, std::string* error);

@@ -316,6 +316,14 @@ const std::vector<std::vector<Migration>> kMigrations = {
     LineSummaryStep(),
     // 8: the server safe from its own logins (see SafeServerStep).
     SafeServerStep(),
+    // 9: whether each run's serial label or reject tag was printed, where
+    // and when (RecordStore::NoteLabel). The station's own note: the label
+    // is printed after the record is saved and forwarded.
+    {
+        {kLocal,
+         "CREATE TABLE run_labels (run_id TEXT PRIMARY KEY, status TEXT NOT NULL,"
+         " printer TEXT NOT NULL, at TEXT NOT NULL, problem TEXT NOT NULL)"},
+    },
 };
 
 bool Fail(SqlDb& db, const std::string& what, std::string* error) {

@@ -82,6 +82,30 @@ bool RecordStore::Fail(const std::string& what) {
   return false;
 }
 
+bool RecordStore::NoteLabel(const std::string& id, const LabelNote& note) {
+  if (!db_.Exec("INSERT INTO run_labels (run_id, status, printer, at, problem)"
+                " VALUES ($1, $2, $3, $4, $5) ON CONFLICT (run_id) DO UPDATE SET"
+                " status = excluded.status, printer = excluded.printer, at = excluded.at,"
+                " problem = excluded.problem",
+                {id, note.Status, note.Printer, note.At, note.Problem}))
+    return Fail("cannot note the label of record " + id);
+  return true;
+}
+
+std::optional<LabelNote> RecordStore::LabelOf(const std::string& id) {
+  std::vector<SqlRow> rows;
+  if (!db_.Query("SELECT status, printer, at, problem FROM run_labels WHERE run_id = $1", {id},
+                 &rows) ||
+      rows.empty())
+    return std::nullopt;
+  LabelNote note;
+  note.Status = TextOf(rows[0][0]);
+  note.Printer = TextOf(rows[0][1]);
+  note.At = TextOf(rows[0][2]);
+  note.Problem = TextOf(rows[0][3]);
+  return note;
+}
+
 bool RecordStore::Save(const RunRecord& record, bool* stored) {
   if (stored) *stored = false;
   refused_ = false;

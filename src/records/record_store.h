@@ -10,6 +10,21 @@
 #include "records/run_record.h"
 #include "records/sql_db.h"
 
+// What became of a run's label: label_status::kPrinted, or kNotPrinted
+// with the reason in Problem; the printer ("zpl 10.0.0.7:9100", "printer
+// Office", "pdf PATH"); when the printer took it or refused, UTC.
+struct LabelNote {
+  std::string Status;
+  std::string Printer;
+  std::string At;
+  std::string Problem;
+};
+
+namespace label_status {
+constexpr const char* kPrinted = "printed";
+constexpr const char* kNotPrinted = "not printed";
+}  // namespace label_status
+
 class RecordStore {
  public:
   explicit RecordStore(SqlDb& db) : db_(db) {}
@@ -24,6 +39,11 @@ class RecordStore {
   // RecordForStorage makes it. *stored (if given): false when the database
   // already held this revision or a newer one.
   bool Save(const RunRecord& record, bool* stored = nullptr);
+  // What became of a run's serial label or reject tag, the newest note of
+  // each run kept (the station's file only).
+  bool NoteLabel(const std::string& id, const LabelNote& note);
+  // The run's note, or nothing when its label was never printed.
+  std::optional<LabelNote> LabelOf(const std::string& id);
   // The record with this id, or nothing (Error() tells a failure).
   std::optional<RunRecord> Load(const std::string& id);
 

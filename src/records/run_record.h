@@ -40,8 +40,8 @@ struct RunRecord {
   std::string FailureReason;
   std::string FailureReport;  // the whole report the operator saw
   std::vector<std::string> Log;
-  // Who ran it and with what: the OS account at the station, a badge or ID
-  // the operator gave (none is asked for yet), the product configuration
+  // Who ran it and with what: the OS account at the station, the badge or
+  // name the operator signed in with (on a line that asks), the product configuration
   // file as read (its name and the SHA-256 of its bytes), and whether the
   // board was real (kHardware) or the station's simulation (kSimulated).
   std::string OperatorAccount;

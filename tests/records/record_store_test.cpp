@@ -284,3 +284,28 @@ TEST(RecordStoreTest, AnotherUsersFileOpensReadOnly) {
 #endif
 
 }  // namespace
+
+namespace {
+
+TEST(RecordStoreLabelTest, NewestNoteOfEachRunIsKept) {
+  TempDir dir;
+  auto db = OpenMigrated(dir.File("r.sqlite3"));
+  ASSERT_TRUE(db);
+  RecordStore store(*db);
+  EXPECT_FALSE(store.LabelOf("r1"));
+  ASSERT_TRUE(store.NoteLabel(
+      "r1", {label_status::kNotPrinted, "zpl 10.0.0.7:9100", "2027-01-05T08:00:01.000Z",
+             "cannot connect to 10.0.0.7:9100: Connection refused"}));
+  ASSERT_TRUE(store.NoteLabel(
+      "r1", {label_status::kPrinted, "pdf /srv/a'b.pdf", "2027-01-05T08:05:00.000Z", ""}));
+  ASSERT_TRUE(store.NoteLabel("r2", {label_status::kPrinted, "printer labels", "t", ""}));
+  const auto note = store.LabelOf("r1");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->Status, "printed");
+  EXPECT_EQ(note->Printer, "pdf /srv/a'b.pdf");
+  EXPECT_EQ(note->At, "2027-01-05T08:05:00.000Z");
+  EXPECT_EQ(note->Problem, "");
+  EXPECT_EQ(store.LabelOf("r2")->Printer, "printer labels");
+}
+
+}  // namespace

@@ -34,6 +34,9 @@
 #include "records/server_setup.h"
 #include "records/sqlite_db.h"
 #include "records_cli.h"
+#ifdef STATION_RECORDS_LABELS
+#include "label_command.h"
+#endif
 
 namespace {
 int Usage() {
@@ -43,7 +46,9 @@ int Usage() {
       "                       [--include-simulated]\n"
       "                       summary | pareto | history SERIAL |"
       " export --format csv|json | retry |\n"
-      "                       migrate --server | mode\n"
+      "                       migrate --server | mode |\n"
+      "                       label RUN_ID [--pdf FILE | --printer NAME | --zpl HOST[:PORT]]\n"
+      "                                    [--settings Line.cfg]\n"
       "       station-records [--db PATH | --server] [--part PN] [--from DAY] [--to DAY]\n"
       "                       [--station NAME] [--operator ACCOUNT] [--include-simulated]\n"
       "                       yield | pchart | stations | operators | rows"
@@ -119,6 +124,38 @@ int RetryCommand(const std::string& path) {
   std::printf("%lld record(s) set aside will be sent again\n", static_cast<long long>(count));
   return 0;
 }
+// Whether the line's server is named; says so when it is not.
+bool ServerNamed() {
+  const char* connection = std::getenv(kRecordsServerVariable);
+  if (connection && *connection) return true;
+  std::fprintf(stderr, "station-records: %s is not set\n", kRecordsServerVariable);
+  return false;
+}
+
+// The records a command reads: the line's server (named, see ServerNamed)
+// or a station's file, this user's own unless dbPath names one.
+std::unique_ptr<SqlDb> OpenRecords(bool server, const std::string& dbPath, SqliteDb::Mode mode,
+                                   std::string* error) {
+  if (server) return PgDb::Connect(std::getenv(kRecordsServerVariable), error);
+  return SqliteDb::Open(dbPath.empty() ? DefaultRecordsPath() : dbPath, mode, error);
+}
+
+#ifdef STATION_RECORDS_LABELS
+// A run's label printed again; in a station's file, which is written, the
+// label's outcome is noted.
+int LabelCommandOn(bool server, const std::string& dbPath, const std::vector<std::string>& args) {
+  if (server && !ServerNamed()) return 2;
+  std::string error;
+  std::unique_ptr<SqlDb> db = OpenRecords(server, dbPath, SqliteDb::Mode::ReadWrite, &error);
+  if (db && !server && !MigrateRecords(*db, &error)) db.reset();
+  if (!db) {
+    std::fprintf(stderr, "station-records: %s\n", error.c_str());
+    return 1;
+  }
+  RecordStore store(*db);
+  return LabelCommand(store, !server, args, std::cout, std::cerr);
+}
+#endif
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,22 +214,15 @@ int main(int argc, char** argv) {
   if (command[0] == "mode") {
     if (!server || command.size() != 1) return Usage();
   }
+#ifdef STATION_RECORDS_LABELS
+  if (command[0] == "label") return LabelCommandOn(server, dbPath, command);
+#endif
   if (command[0] == "retry") {
     if (server || command.size() != 1) return Usage();
     return RetryCommand(dbPath.empty() ? DefaultRecordsPath() : dbPath);
   }
-  std::unique_ptr<SqlDb> db;
-  if (server) {
-    const char* connection = std::getenv(kRecordsServerVariable);
-    if (!connection || !*connection) {
-      std::fprintf(stderr, "station-records: %s is not set\n", kRecordsServerVariable);
-      return 2;
-    }
-    db = PgDb::Connect(connection, &error);
-  } else {
-    if (dbPath.empty()) dbPath = DefaultRecordsPath();
-    db = SqliteDb::Open(dbPath, SqliteDb::Mode::ReadOnly, &error);
-  }
+  if (server && !ServerNamed()) return 2;
+  std::unique_ptr<SqlDb> db = OpenRecords(server, dbPath, SqliteDb::Mode::ReadOnly, &error);
   if (!db) {
     std::fprintf(stderr, "station-records: %s\n", error.c_str());
     return 1;

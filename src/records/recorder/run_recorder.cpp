@@ -75,6 +75,7 @@ void RunRecorder::Begin(const RunBegun& begun) {
   r.HardwareType = HardwareTypeText(variant.IsLite, variant.Is12V);
   r.ChipSerial = begun.ChipSerial;
   r.OperatorAccount = context_.OperatorAccount;
+  r.OperatorBadge = context_.OperatorBadge;
   r.ConfigFile = context_.ConfigFile;
   r.ConfigDigest = context_.ConfigDigest;
   r.BoardBackend = context_.BoardBackend;

@@ -17,9 +17,11 @@
 #include "station/run_events.h"
 
 // What every record of this station's runs says about where it ran: who
-// was logged in, the product configuration as read, the board backend.
+// was logged in and who signed in, the product configuration as read, the board backend.
 struct RunContext {
   std::string OperatorAccount;
+  std::string OperatorBadge;  // the operator signed in at the station, if the line asks
+
   std::string ConfigFile;
   std::string ConfigDigest;
   std::string BoardBackend;  // board_backend::kHardware or kSimulated
@@ -33,6 +35,8 @@ class RunRecorder {
   RunRecorder(RecordStore& store, std::string stationName, std::string programVersion, NowFn now);
 
   void SetContext(RunContext context) { context_ = std::move(context); }
+  // Who signed in (empty: nobody); the runs begun from now on carry it.
+  void SetOperatorBadge(std::string badge) { context_.OperatorBadge = std::move(badge); }
 
   // Listens to the station's run events (its log lines among them) until
   // Detach, which records a run still under way as abandoned with the
