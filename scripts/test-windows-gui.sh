@@ -51,21 +51,29 @@ run_windowed() {
 }
 
 # The installed station as an operator meets it, on the private display
-# with a window manager: started from its Start-menu shortcuts (through
-# Wine's start, as the desktop starts a .lnk file), a new board (Program)
-# and a retest run to Passed on the demo with the shipped Win32 stand-in
-# flash tool and no hand on its buttons, a second station on the same data
-# folder refused, nothing in the program's folder changed, and the
-# uninstaller keeping the data.
+# with a window manager: installed into a program folder named with ü and
+# 张 by a user whose name holds ë, ó and 张 (both outside the ANSI code
+# page), started from its Start-menu shortcuts (through Wine's start, as the
+# desktop starts a .lnk file), a new board (Program) and a retest run to
+# Passed on the demo with the shipped Win32 stand-in flash tool and no hand
+# on its buttons, the names read back from the record and seen in the
+# Records window, a second station on the same data folder refused, nothing
+# in the program's folder changed, and the uninstaller keeping the data.
 run_installed() {
+  # Wine names the Windows user, and makes the profile folder, after USER
+  # when the prefix is made; it reads the Unix names and the environment in
+  # the locale's character set.
+  local user='Zoë Wójcik 张伟'
+  export USER=$user LOGNAME=$user LC_ALL=C.UTF-8
   new_wine_prefix "$scratch/wine-install"
   local began=$SECONDS status=0
   fail() { echo "  FAILED: $*"; status=1; }
   openbox >/dev/null 2>&1 &
   local wm=$!
-  # No spaces: NSIS takes /D= only unquoted, and Wine quotes an argument with one.
-  local target='C:\DornickStation' unix
-  wine build-win-qt/station-setup.exe /S "/D=$target" >/dev/null 2>&1
+  local target='C:\Prüfplatz 张\Station Linie 1' unix
+  # NSIS takes /D= only last on its command line and unquoted, and Wine
+  # quotes an argument holding a space: cmd passes the line on as it stands.
+  wine cmd /c "$(winepath -w build-win-qt/station-setup.exe) /S /D=$target" >/dev/null 2>&1
   unix=$(winepath -u "$target")
   [ -f "$unix/station.exe" ] && [ -f "$unix/flashsimple-win32.exe" ] &&
     [ -f "$unix/platforms/qwindows.dll" ] && [ -f "$unix/demo/Dornick.csv" ] ||
@@ -74,34 +82,63 @@ run_installed() {
   local menu data local_app
   menu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dornick Station')
   data='C:\ProgramData\Dornick Station\Line'
-  local_app=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
+  # The user's profile in the prefix (cmd's echo would print it in the OEM
+  # code page).
+  local_app="$WINEPREFIX/drive_c/users/$user/AppData/Local"
   echo "=== Windows under Wine: installer (station-setup.exe)"
+  echo "  installed in $target by the user $user"
+  [ -d "$local_app" ] || fail "no profile folder named after the user: $(ls "$WINEPREFIX/drive_c/users")"
 
-  # The uninstall entry and the main shortcut's data folder.
+  # The uninstall entry and the main shortcut's data folder, from the
+  # registry exported in Unicode (reg query prints in the OEM code page).
   local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DornickStation' entry
-  # reg separates name, type and value with four spaces: tabs here.
-  entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r' | sed 's/    /\t/g')
-  local value
-  for value in "DisplayVersion	REG_SZ	$version" "Publisher	REG_SZ	Vostrane Labs" \
-    "DisplayIcon	REG_SZ	\"$target\\station.exe\",0" "DataFolder	REG_SZ	$data"; do
-    grep -qF "$value" <<<"$entry" || fail "uninstall entry lacks ${value//	/ }"
+  wine regedit /E "$(winepath -w "$scratch/entry.reg")" "${key/HKLM/HKEY_LOCAL_MACHINE}" >/dev/null 2>&1
+  entry=$(iconv -f UTF-16 -t UTF-8 "$scratch/entry.reg" 2>/dev/null | tr -d '\r') || true
+  local value name text
+  for value in "DisplayVersion=$version" "Publisher=Vostrane Labs" \
+    "DisplayIcon=\"$target\\station.exe\",0" "InstallLocation=$target" "DataFolder=$data"; do
+    name=${value%%=*} text=${value#*=}
+    text=${text//\\/\\\\}
+    grep -qF "\"$name\"=\"${text//\"/\\\"}\"" <<<"$entry" || fail "uninstall entry lacks $name $value"
   done
   [ -d "$(winepath -u "$data")" ] || fail "no data folder $data"
-  strings -el "$menu/Dornick Station.lnk" | grep -qF "\"$data\"" ||
-    fail "the main shortcut does not pass \"$data\""
-  echo "  uninstall entry: version $version, publisher Vostrane Labs, icon; main shortcut passes \"$data\""
+  local main_link
+  main_link=$(python3 scripts/shell-link.py "$menu/Dornick Station.lnk") || true
+  grep -qxF "arguments=\"$data\"" <<<"$main_link" && grep -qxF "working_dir=$data" <<<"$main_link" ||
+    fail "the main shortcut does not pass \"$data\": $main_link"
+  echo "  uninstall entry: version $version, publisher Vostrane Labs, icon, the program folder; main shortcut passes \"$data\""
 
   # What is in the program's folder, to compare after the runs.
   local listing=$scratch/install-before.txt
   (cd "$unix" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$listing"
 
-  local demo="$menu/Dornick Station demo (simulated board).lnk" window=""
-  wine start /unix "$demo" >/dev/null 2>&1
+  # The demo shortcut: what it starts, in the link's own (Unicode) strings.
+  local demo="$menu/Dornick Station demo (simulated board).lnk" link start_link window=""
+  link=$(python3 scripts/shell-link.py "$demo") || true
+  grep -qxF "working_dir=$target" <<<"$link" && grep -qxF "arguments=demo --board=sim" <<<"$link" &&
+    grep -qxF "icon=$target\\station.exe" <<<"$link" || fail "the demo shortcut holds $link"
+  # Wine's shell writes the link's LinkInfo path in the ANSI code page only,
+  # and starts a link by that path when it has one: 张 has become "?" there
+  # and Wine stops at "Invalid name.". The Windows shell writes the path in
+  # Unicode too and starts by that. So the shortcut is started as Windows
+  # would start it: a copy without the LinkInfo, which Wine then starts by
+  # the link's item ID list (with its Unicode names) and its strings.
+  start_link=$demo
+  if ! grep -qxF "link_info_path=$target\\station.exe" <<<"$link"; then
+    start_link="$scratch/${demo##*/}"
+    python3 scripts/shell-link.py "$demo" --without-link-info "$start_link" >/dev/null
+    echo "  the shortcut's LinkInfo path as Wine wrote it: $(sed -n 's/^link_info_path=//p' <<<"$link")" \
+      "(the ANSI code page); started by its ID list"
+  fi
+  wine start /unix "$start_link" >/dev/null 2>&1
   window=$(wait_window "^Vostrane USB Manufacturing Set Up$" 90) || true
   if [ -z "$window" ]; then
     fail "no main window from the demo shortcut"
   else
     echo "  station started from the shortcut \"Dornick Station demo (simulated board)\""
+    # Wine names a process after its command line.
+    pgrep -fa station.exe | grep -qF "$target\\station.exe" ||
+      fail "the station runs from elsewhere: $(pgrep -fa station.exe)"
     sleep 3  # the first paint
     # The second variant (DN-2010, USB powered: the simulated board's kind),
     # chosen in the list at the top right, then Program.
@@ -136,7 +173,7 @@ run_installed() {
       fail "the new board did not pass"
     fi
     # A second station on the same data folder is refused with a message.
-    wine start /unix "$demo" >/dev/null 2>&1
+    wine start /unix "$start_link" >/dev/null 2>&1
     if wait_window "^Station already running$" 60 >/dev/null && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
       echo "  a second start on the same data folder: refused (\"Station already running\"), the first runs on"
     else
