@@ -155,7 +155,7 @@ run_installed() {
     # up, so a click never lands on the tool.
     if wait_passed "$window" 51 252 150; then
       echo "  new board (Program): Passed in $((SECONDS - t0)) s, the shipped flash tool driven by the station"
-      [ -n "${INSTALLED_SHOT:-}" ] && { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$INSTALLED_SHOT"; }
+      shot root build-win-qt/installed-station-passed.png
       # Next: the first row again; then the retest, Test twice.
       xdotool mousemove --window "$window" 51 252 click 1
       for _ in $(seq 30); do visible PassedForm || break; sleep 1; done
@@ -172,9 +172,30 @@ run_installed() {
     else
       fail "the new board did not pass"
     fi
-    # A second station on the same data folder is refused with a message.
+    # The Records window names the record file in the user's profile:
+    # Next, then "Advanced" (the Serial Numbers group), then "Records".
+    xdotool mousemove --window "$window" 51 252 click 1
+    for _ in $(seq 30); do visible PassedForm || break; sleep 1; done
+    xdotool mousemove --window "$window" 728 256 click 1
+    sleep 2
+    xdotool mousemove --window "$window" 377 322 click 1
+    local records_window
+    if records_window=$(wait_window "^Records$" 30); then
+      sleep 2  # the first paint
+      # "Include simulated runs": the demo's two.
+      xdotool mousemove --window "$records_window" 157 22 click 1
+      sleep 2
+      shot "$records_window" build-win-qt/installed-records-window.png
+    else
+      fail "no Records window"
+    fi
+    # A second station on the same data folder is refused with a message
+    # that names the folder (the user's copy of the demo).
     wine start /unix "$start_link" >/dev/null 2>&1
-    if wait_window "^Station already running$" 60 >/dev/null && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
+    local refused
+    if refused=$(wait_window "^Station already running$" 60) && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
+      sleep 2  # the first paint
+      shot "$refused" build-win-qt/installed-refused.png
       echo "  a second start on the same data folder: refused (\"Station already running\"), the first runs on"
     else
       fail "a second station on the same data folder was not refused"
@@ -194,13 +215,25 @@ run_installed() {
   else
     fail "the records hold $passed passed runs, $newboard new boards: $runs"
   fi
+  # The names in the record: the operator's account, and the user's copy
+  # of the demo in the log (the lines the log window showed), in JSON (a
+  # backslash doubled).
+  local demo_copy='C:\users\'"$user"'\AppData\Local\Dornick Station\demo' account serials
+  local serial_file="$demo_copy\\Serial.csv"
+  account=$(grep -oF "\"operator_account\":\"$user\"" <<<"$runs" | wc -l)
+  serials=$(grep -oF "\"Get Serial from ${serial_file//\\/\\\\}\"" <<<"$runs" | wc -l)
+  if ((account == 2 && serials == 1)); then
+    echo "  recorded: the operator's account \"$user\" in both runs; the log reads the serial numbers from $serial_file"
+  else
+    fail "the records name the operator \"$user\" in $account runs, and $serial_file $serials times: $runs"
+  fi
   # Data where Windows wants it: the demo's copy and the tool's settings in
   # the user's folder, nothing changed in the program's folder.
   [ -f "$local_app/Dornick Station/demo/Serial.csv" ] &&
     grep -q "DN-2010" <(tail -2 "$local_app/Dornick Station/demo/Serial.csv") ||
     fail "no serial number in the user's copy of the demo data"
-  grep -qi '^FLASHFile=.*kelpausb.a37' "$local_app/FLASHSimple/FLASHSimpleSettings.sfp" 2>/dev/null ||
-    fail "no FLASHSimpleSettings.sfp naming the image in %LOCALAPPDATA%\\FLASHSimple"
+  grep -qxF "FLASHFile=$demo_copy\\kelpausb.a37" <(tr -d '\r' <"$local_app/FLASHSimple/FLASHSimpleSettings.sfp" 2>/dev/null) ||
+    fail "no FLASHSimpleSettings.sfp naming $demo_copy\\kelpausb.a37 in %LOCALAPPDATA%\\FLASHSimple"
   if diff <(cat "$listing") <(cd "$unix" && find . -type f -print0 | sort -z | xargs -0 sha256sum); then
     echo "  program folder unchanged after the runs ($(wc -l <"$listing") files, SHA-256 before and after);" \
       "demo data and FLASHSimpleSettings.sfp in %LOCALAPPDATA%"
@@ -225,6 +258,13 @@ run_installed() {
   wineserver -k 2>/dev/null || true
   echo "  installer test: $((SECONDS - began)) s"
   return "$status"
+}
+
+# shot WINDOW FILE: a PNG of the window (root: the whole screen).
+shot() {
+  local which=(-id "$1")
+  [ "$1" = root ] && which=(-root)
+  xwd "${which[@]}" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$2"
 }
 
 # visible NAME: a window of that exact name is shown.
