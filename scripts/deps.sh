@@ -2,7 +2,8 @@
 # Installs what building and running the station needs (Debian 12, as
 # root); with --tests also what the test command needs beyond that (the
 # Windows cross build and Wine, QEMU and an initramfs's tools for the VM
-# tests of tests/vm, which fetch Debian's kernel themselves). Safe to run again; does nothing when
+# tests of tests/vm, which fetch Debian's kernel themselves; a Chinese font
+# that has the Latin letters too, for the Windows windows' names in 张). Safe to run again; does nothing when
 # everything is there.
 set -euo pipefail
 
@@ -27,6 +28,7 @@ if [ "${1:-}" = "--tests" ]; then
     qemu-system-x86 busybox-static cpio kmod
     openbox xdotool x11-apps netpbm
     python3
+    fonts-wqy-microhei
   )
 fi
 

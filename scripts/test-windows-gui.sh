@@ -4,12 +4,13 @@
 # the window tests run under Wine on a private X display, a picture of the
 # main window drawn by the Windows build (build-win-qt/station-windows.png),
 # the staged programs checked (scripts/check-windows-programs.sh), and
-# station-setup.exe built with NSIS, installed silently into a fresh prefix,
-# the installed demo started from its Start-menu shortcut, a new board
-# (Program, the shipped Win32 stand-in tool driven by the station) and a
-# retest run to Passed and read back with the installed station-records.exe,
-# a second station refused, the program folder checked unchanged, and
-# uninstalled.
+# station-setup.exe built with NSIS, installed silently into a folder named
+# with ü and 张 in a fresh prefix of a user named with ë, ó and 张, the
+# installed demo started from its Start-menu shortcut, a new board (Program,
+# the shipped Win32 stand-in tool driven by the station) and a retest run to
+# Passed and read back with the installed station-records.exe (the user's
+# name and folder in the record), a second station refused, the program
+# folder checked unchanged, and uninstalled.
 #
 # The Qt SDK (with Qt Charts) and SQLite + libpq for MinGW: see
 # scripts/windows-toolchains.sh. Without them this part is skipped, and says
@@ -130,7 +131,7 @@ run_installed() {
     echo "  the shortcut's LinkInfo path as Wine wrote it: $(sed -n 's/^link_info_path=//p' <<<"$link")" \
       "(the ANSI code page); started by its ID list"
   fi
-  wine start /unix "$start_link" >/dev/null 2>&1
+  timeout 60 wine start /unix "$start_link" >/dev/null 2>&1 || true
   window=$(wait_window "^Vostrane USB Manufacturing Set Up$" 90) || true
   if [ -z "$window" ]; then
     fail "no main window from the demo shortcut"
@@ -191,7 +192,7 @@ run_installed() {
     fi
     # A second station on the same data folder is refused with a message
     # that names the folder (the user's copy of the demo).
-    wine start /unix "$start_link" >/dev/null 2>&1
+    timeout 60 wine start /unix "$start_link" >/dev/null 2>&1 || true
     local refused
     if refused=$(wait_window "^Station already running$" 60) && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
       sleep 2  # the first paint
