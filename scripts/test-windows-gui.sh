@@ -209,8 +209,8 @@ run_installed() {
   # The record of both runs, read by the installed station-records.exe.
   local runs passed newboard
   runs=$(cd "$unix" && wine station-records.exe export --format json 2>/dev/null | tr -d '\r') || true
-  passed=$(grep -o '"verdict":"passed"' <<<"$runs" | wc -l)
-  newboard=$(grep -o '"sequence":"new board"' <<<"$runs" | wc -l)
+  passed=$(occurrences '"verdict":"passed"' "$runs")
+  newboard=$(occurrences '"sequence":"new board"' "$runs")
   if ((passed == 2 && newboard == 1)) && grep -q '"sequence":"retest"' <<<"$runs"; then
     echo "  recorded: 2 runs passed (\"new board\" and \"retest\"), read by the installed station-records.exe"
   else
@@ -221,8 +221,8 @@ run_installed() {
   # backslash doubled).
   local demo_copy='C:\users\'"$user"'\AppData\Local\Dornick Station\demo' account serials
   local serial_file="$demo_copy\\Serial.csv"
-  account=$(grep -oF "\"operator_account\":\"$user\"" <<<"$runs" | wc -l)
-  serials=$(grep -oF "\"Get Serial from ${serial_file//\\/\\\\}\"" <<<"$runs" | wc -l)
+  account=$(occurrences "\"operator_account\":\"$user\"" "$runs")
+  serials=$(occurrences "\"Get Serial from ${serial_file//\\/\\\\}\"" "$runs")
   if ((account == 2 && serials == 1)); then
     echo "  recorded: the operator's account \"$user\" in both runs; the log reads the serial numbers from $serial_file"
   else
@@ -233,7 +233,7 @@ run_installed() {
   [ -f "$local_app/Dornick Station/demo/Serial.csv" ] &&
     grep -q "DN-2010" <(tail -2 "$local_app/Dornick Station/demo/Serial.csv") ||
     fail "no serial number in the user's copy of the demo data"
-  grep -qxF "FLASHFile=$demo_copy\\kelpausb.a37" <(tr -d '\r' <"$local_app/FLASHSimple/FLASHSimpleSettings.sfp" 2>/dev/null) ||
+  grep -qxF "FLASHFile=$demo_copy\\kelpausb.a37" <(tr -d '\r' 2>/dev/null <"$local_app/FLASHSimple/FLASHSimpleSettings.sfp") ||
     fail "no FLASHSimpleSettings.sfp naming $demo_copy\\kelpausb.a37 in %LOCALAPPDATA%\\FLASHSimple"
   if diff <(cat "$listing") <(cd "$unix" && find . -type f -print0 | sort -z | xargs -0 sha256sum); then
     echo "  program folder unchanged after the runs ($(wc -l <"$listing") files, SHA-256 before and after);" \
@@ -267,6 +267,10 @@ shot() {
   [ "$1" = root ] && which=(-root)
   xwd "${which[@]}" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$2"
 }
+
+# occurrences STRING TEXT: how often STRING is in TEXT (0 as well: grep's
+# status for no match would end the script under pipefail).
+occurrences() { grep -oF -- "$1" <<<"$2" | wc -l || true; }
 
 # visible NAME: a window of that exact name is shown.
 visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
