@@ -57,9 +57,10 @@ run_windowed() {
 # page), started from its Start-menu shortcuts (through Wine's start, as the
 # desktop starts a .lnk file), a new board (Program) and a retest run to
 # Passed on the demo with the shipped Win32 stand-in flash tool and no hand
-# on its buttons, the names read back from the record and seen in the
-# Records window, a second station on the same data folder refused, nothing
-# in the program's folder changed, and the uninstaller keeping the data.
+# on its buttons, the names read back from the record, pictures of the
+# Records window and of the refusal of a second station on the same data
+# folder (both name the user's folder), nothing in the program's folder
+# changed, and the uninstaller keeping the data.
 run_installed() {
   # Wine names the Windows user, and makes the profile folder, after USER
   # when the prefix is made; it reads the Unix names and the environment in
