@@ -3,7 +3,8 @@
 # root); with --tests also what the test command needs beyond that (the
 # Windows cross build and Wine, CUPS, the barcode and PDF readers and
 # node for the label tests, QEMU and an initramfs's tools for the VM
-# tests of tests/vm, which fetch Debian's kernel themselves). Safe to run again; does nothing when
+# tests of tests/vm, which fetch Debian's kernel themselves; a Chinese font
+# that has the Latin letters too, for the Windows windows' names in 张). Safe to run again; does nothing when
 # everything is there.
 set -euo pipefail
 
@@ -31,6 +32,7 @@ if [ "${1:-}" = "--tests" ]; then
     python3
     cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
     zxing-cpp-tools poppler-utils ghostscript nodejs
+    fonts-wqy-microhei
   )
 fi
 

@@ -4,12 +4,13 @@
 # the window tests run under Wine on a private X display, a picture of the
 # main window drawn by the Windows build (build-win-qt/station-windows.png),
 # the staged programs checked (scripts/check-windows-programs.sh), and
-# station-setup.exe built with NSIS, installed silently into a fresh prefix,
-# the installed demo started from its Start-menu shortcut, a new board
-# (Program, the shipped Win32 stand-in tool driven by the station) and a
-# retest run to Passed and read back with the installed station-records.exe,
-# a second station refused, the program folder checked unchanged, and
-# uninstalled.
+# station-setup.exe built with NSIS, installed silently into a folder named
+# with ü and 张 in a fresh prefix of a user named with ë, ó and 张, the
+# installed demo started from its Start-menu shortcut, a new board (Program,
+# the shipped Win32 stand-in tool driven by the station) and a retest run to
+# Passed and read back with the installed station-records.exe (the user's
+# name and folder in the record), a second station refused, the program
+# folder checked unchanged, and uninstalled.
 #
 # The Qt SDK (with Qt Charts) and SQLite + libpq for MinGW: see
 # scripts/windows-toolchains.sh. Without them this part is skipped, and says
@@ -58,21 +59,30 @@ run_windowed() {
 }
 
 # The installed station as an operator meets it, on the private display
-# with a window manager: started from its Start-menu shortcuts (through
-# Wine's start, as the desktop starts a .lnk file), a new board (Program)
-# and a retest run to Passed on the demo with the shipped Win32 stand-in
-# flash tool and no hand on its buttons, a second station on the same data
-# folder refused, nothing in the program's folder changed, and the
-# uninstaller keeping the data.
+# with a window manager: installed into a program folder named with ü and
+# 张 by a user whose name holds ë, ó and 张 (both outside the ANSI code
+# page), started from its Start-menu shortcuts (through Wine's start, as the
+# desktop starts a .lnk file), a new board (Program) and a retest run to
+# Passed on the demo with the shipped Win32 stand-in flash tool and no hand
+# on its buttons, the names read back from the record, pictures of the
+# Records window and of the refusal of a second station on the same data
+# folder (both name the user's folder), nothing in the program's folder
+# changed, and the uninstaller keeping the data.
 run_installed() {
+  # Wine names the Windows user, and makes the profile folder, after USER
+  # when the prefix is made; it reads the Unix names and the environment in
+  # the locale's character set.
+  local user='Zoë Wójcik 张伟'
+  export USER=$user LOGNAME=$user LC_ALL=C.UTF-8
   new_wine_prefix "$scratch/wine-install"
   local began=$SECONDS status=0
   fail() { echo "  FAILED: $*"; status=1; }
   openbox >/dev/null 2>&1 &
   local wm=$!
-  # No spaces: NSIS takes /D= only unquoted, and Wine quotes an argument with one.
-  local target='C:\DornickStation' unix
-  wine build-win-qt/station-setup.exe /S "/D=$target" >/dev/null 2>&1
+  local target='C:\Prüfplatz 张\Station Linie 1' unix
+  # NSIS takes /D= only last on its command line and unquoted, and Wine
+  # quotes an argument holding a space: cmd passes the line on as it stands.
+  wine cmd /c "$(winepath -w build-win-qt/station-setup.exe) /S /D=$target" >/dev/null 2>&1
   unix=$(winepath -u "$target")
   [ -f "$unix/station.exe" ] && [ -f "$unix/flashsimple-win32.exe" ] &&
     [ -f "$unix/platforms/qwindows.dll" ] && [ -f "$unix/demo/Dornick.csv" ] ||
@@ -81,34 +91,63 @@ run_installed() {
   local menu data local_app
   menu=$(winepath -u 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Dornick Station')
   data='C:\ProgramData\Dornick Station\Line'
-  local_app=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
+  # The user's profile in the prefix (cmd's echo would print it in the OEM
+  # code page).
+  local_app="$WINEPREFIX/drive_c/users/$user/AppData/Local"
   echo "=== Windows under Wine: installer (station-setup.exe)"
+  echo "  installed in $target by the user $user"
+  [ -d "$local_app" ] || fail "no profile folder named after the user: $(ls "$WINEPREFIX/drive_c/users")"
 
-  # The uninstall entry and the main shortcut's data folder.
+  # The uninstall entry and the main shortcut's data folder, from the
+  # registry exported in Unicode (reg query prints in the OEM code page).
   local key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\DornickStation' entry
-  # reg separates name, type and value with four spaces: tabs here.
-  entry=$(wine reg query "$key" 2>/dev/null | tr -d '\r' | sed 's/    /\t/g')
-  local value
-  for value in "DisplayVersion	REG_SZ	$version" "Publisher	REG_SZ	Vostrane Labs" \
-    "DisplayIcon	REG_SZ	\"$target\\station.exe\",0" "DataFolder	REG_SZ	$data"; do
-    grep -qF "$value" <<<"$entry" || fail "uninstall entry lacks ${value//	/ }"
+  wine regedit /E "$(winepath -w "$scratch/entry.reg")" "${key/HKLM/HKEY_LOCAL_MACHINE}" >/dev/null 2>&1
+  entry=$(iconv -f UTF-16 -t UTF-8 "$scratch/entry.reg" 2>/dev/null | tr -d '\r') || true
+  local value name text
+  for value in "DisplayVersion=$version" "Publisher=Vostrane Labs" \
+    "DisplayIcon=\"$target\\station.exe\",0" "InstallLocation=$target" "DataFolder=$data"; do
+    name=${value%%=*} text=${value#*=}
+    text=${text//\\/\\\\}
+    grep -qF "\"$name\"=\"${text//\"/\\\"}\"" <<<"$entry" || fail "uninstall entry lacks $name $value"
   done
   [ -d "$(winepath -u "$data")" ] || fail "no data folder $data"
-  strings -el "$menu/Dornick Station.lnk" | grep -qF "\"$data\"" ||
-    fail "the main shortcut does not pass \"$data\""
-  echo "  uninstall entry: version $version, publisher Vostrane Labs, icon; main shortcut passes \"$data\""
+  local main_link
+  main_link=$(python3 scripts/shell-link.py "$menu/Dornick Station.lnk") || true
+  grep -qxF "arguments=\"$data\"" <<<"$main_link" && grep -qxF "working_dir=$data" <<<"$main_link" ||
+    fail "the main shortcut does not pass \"$data\": $main_link"
+  echo "  uninstall entry: version $version, publisher Vostrane Labs, icon, the program folder; main shortcut passes \"$data\""
 
   # What is in the program's folder, to compare after the runs.
   local listing=$scratch/install-before.txt
   (cd "$unix" && find . -type f -print0 | sort -z | xargs -0 sha256sum) >"$listing"
 
-  local demo="$menu/Dornick Station demo (simulated board).lnk" window=""
-  wine start /unix "$demo" >/dev/null 2>&1
+  # The demo shortcut: what it starts, in the link's own (Unicode) strings.
+  local demo="$menu/Dornick Station demo (simulated board).lnk" link start_link window=""
+  link=$(python3 scripts/shell-link.py "$demo") || true
+  grep -qxF "working_dir=$target" <<<"$link" && grep -qxF "arguments=demo --board=sim" <<<"$link" &&
+    grep -qxF "icon=$target\\station.exe" <<<"$link" || fail "the demo shortcut holds $link"
+  # Wine's shell writes the link's LinkInfo path in the ANSI code page only,
+  # and starts a link by that path when it has one: 张 has become "?" there
+  # and Wine stops at "Invalid name.". The Windows shell writes the path in
+  # Unicode too and starts by that. So the shortcut is started as Windows
+  # would start it: a copy without the LinkInfo, which Wine then starts by
+  # the link's item ID list (with its Unicode names) and its strings.
+  start_link=$demo
+  if ! grep -qxF "link_info_path=$target\\station.exe" <<<"$link"; then
+    start_link="$scratch/${demo##*/}"
+    python3 scripts/shell-link.py "$demo" --without-link-info "$start_link" >/dev/null
+    echo "  the shortcut's LinkInfo path as Wine wrote it: $(sed -n 's/^link_info_path=//p' <<<"$link")" \
+      "(the ANSI code page); started by its ID list"
+  fi
+  timeout 60 wine start /unix "$start_link" >/dev/null 2>&1 || true
   window=$(wait_window "^Vostrane USB Manufacturing Set Up$" 90) || true
   if [ -z "$window" ]; then
     fail "no main window from the demo shortcut"
   else
     echo "  station started from the shortcut \"Dornick Station demo (simulated board)\""
+    # Wine names a process after its command line.
+    pgrep -fa station.exe | grep -qF "$target\\station.exe" ||
+      fail "the station runs from elsewhere: $(pgrep -fa station.exe)"
     sleep 3  # the first paint
     # The second variant (DN-2010, USB powered: the simulated board's kind),
     # chosen in the list at the top right, then Program.
@@ -125,7 +164,7 @@ run_installed() {
     # up, so a click never lands on the tool.
     if wait_passed "$window" 51 252 150; then
       echo "  new board (Program): Passed in $((SECONDS - t0)) s, the shipped flash tool driven by the station"
-      [ -n "${INSTALLED_SHOT:-}" ] && { xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$INSTALLED_SHOT"; }
+      shot root build-win-qt/installed-station-passed.png
       # Next: the first row again; then the retest, Test twice.
       xdotool mousemove --window "$window" 51 252 click 1
       for _ in $(seq 30); do visible PassedForm || break; sleep 1; done
@@ -142,9 +181,30 @@ run_installed() {
     else
       fail "the new board did not pass"
     fi
-    # A second station on the same data folder is refused with a message.
-    wine start /unix "$demo" >/dev/null 2>&1
-    if wait_window "^Station already running$" 60 >/dev/null && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
+    # The Records window names the record file in the user's profile:
+    # Next, then "Advanced" (the Serial Numbers group), then "Records".
+    xdotool mousemove --window "$window" 51 252 click 1
+    for _ in $(seq 30); do visible PassedForm || break; sleep 1; done
+    xdotool mousemove --window "$window" 728 256 click 1
+    sleep 2
+    xdotool mousemove --window "$window" 377 322 click 1
+    local records_window
+    if records_window=$(wait_window "^Records$" 30); then
+      sleep 2  # the first paint
+      # "Include simulated runs": the demo's two.
+      xdotool mousemove --window "$records_window" 157 22 click 1
+      sleep 2
+      shot "$records_window" build-win-qt/installed-records-window.png
+    else
+      fail "no Records window"
+    fi
+    # A second station on the same data folder is refused with a message
+    # that names the folder (the user's copy of the demo).
+    timeout 60 wine start /unix "$start_link" >/dev/null 2>&1 || true
+    local refused
+    if refused=$(wait_window "^Station already running$" 60) && xdotool search --onlyvisible --name "^Vostrane USB Manufacturing Set Up$" >/dev/null; then
+      sleep 2  # the first paint
+      shot "$refused" build-win-qt/installed-refused.png
       echo "  a second start on the same data folder: refused (\"Station already running\"), the first runs on"
     else
       fail "a second station on the same data folder was not refused"
@@ -157,20 +217,32 @@ run_installed() {
   # The record of both runs, read by the installed station-records.exe.
   local runs passed newboard
   runs=$(cd "$unix" && wine station-records.exe export --format json 2>/dev/null | tr -d '\r') || true
-  passed=$(grep -o '"verdict":"passed"' <<<"$runs" | wc -l)
-  newboard=$(grep -o '"sequence":"new board"' <<<"$runs" | wc -l)
+  passed=$(occurrences '"verdict":"passed"' "$runs")
+  newboard=$(occurrences '"sequence":"new board"' "$runs")
   if ((passed == 2 && newboard == 1)) && grep -q '"sequence":"retest"' <<<"$runs"; then
     echo "  recorded: 2 runs passed (\"new board\" and \"retest\"), read by the installed station-records.exe"
   else
     fail "the records hold $passed passed runs, $newboard new boards: $runs"
+  fi
+  # The names in the record: the operator's account, and the user's copy
+  # of the demo in the log (the lines the log window showed), in JSON (a
+  # backslash doubled).
+  local demo_copy='C:\users\'"$user"'\AppData\Local\Dornick Station\demo' account serials
+  local serial_file="$demo_copy\\Serial.csv"
+  account=$(occurrences "\"operator_account\":\"$user\"" "$runs")
+  serials=$(occurrences "\"Get Serial from ${serial_file//\\/\\\\}\"" "$runs")
+  if ((account == 2 && serials == 1)); then
+    echo "  recorded: the operator's account \"$user\" in both runs; the log reads the serial numbers from $serial_file"
+  else
+    fail "the records name the operator \"$user\" in $account runs, and $serial_file $serials times: $runs"
   fi
   # Data where Windows wants it: the demo's copy and the tool's settings in
   # the user's folder, nothing changed in the program's folder.
   [ -f "$local_app/Dornick Station/demo/Serial.csv" ] &&
     grep -q "DN-2010" <(tail -2 "$local_app/Dornick Station/demo/Serial.csv") ||
     fail "no serial number in the user's copy of the demo data"
-  grep -qi '^FLASHFile=.*kelpausb.a37' "$local_app/FLASHSimple/FLASHSimpleSettings.sfp" 2>/dev/null ||
-    fail "no FLASHSimpleSettings.sfp naming the image in %LOCALAPPDATA%\\FLASHSimple"
+  grep -qxF "FLASHFile=$demo_copy\\kelpausb.a37" <(tr -d '\r' 2>/dev/null <"$local_app/FLASHSimple/FLASHSimpleSettings.sfp") ||
+    fail "no FLASHSimpleSettings.sfp naming $demo_copy\\kelpausb.a37 in %LOCALAPPDATA%\\FLASHSimple"
   if diff <(cat "$listing") <(cd "$unix" && find . -type f -print0 | sort -z | xargs -0 sha256sum); then
     echo "  program folder unchanged after the runs ($(wc -l <"$listing") files, SHA-256 before and after);" \
       "demo data and FLASHSimpleSettings.sfp in %LOCALAPPDATA%"
@@ -196,6 +268,17 @@ run_installed() {
   echo "  installer test: $((SECONDS - began)) s"
   return "$status"
 }
+
+# shot WINDOW FILE: a PNG of the window (root: the whole screen).
+shot() {
+  local which=(-id "$1")
+  [ "$1" = root ] && which=(-root)
+  xwd "${which[@]}" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$2"
+}
+
+# occurrences STRING TEXT: how often STRING is in TEXT (0 as well: grep's
+# status for no match would end the script under pipefail).
+occurrences() { grep -oF -- "$1" <<<"$2" | wc -l || true; }
 
 # visible NAME: a window of that exact name is shown.
 visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }

@@ -6,9 +6,13 @@
 #   installer-data-folder.png, installer-done.png, uninstaller-details.png
 #     station-setup.exe (built by scripts/test-windows-gui.sh) run by hand:
 #     each page captured, then Return (its default button) pressed;
-#   installed-station-passed.png
-#     the installer test of scripts/test-windows-gui.sh (installed from its
-#     Start-menu shortcut, Program to Passed), captured at the Passed notice.
+#   installed-station-passed.png, installed-records-window.png,
+#   installed-refused.png
+#     the installer test of scripts/test-windows-gui.sh (installed into
+#     C:\Prüfplatz 张\Station Linie 1 by the user Zoë Wójcik 张伟, started
+#     from its Start-menu shortcut): the screen at the Passed notice of the
+#     new board, the Records window after the retest, and the message that
+#     refuses a second station.
 # Needs xwd (x11-apps), netpbm, xdotool and openbox; usage:
 #   scripts/windows-installer-screenshots.sh [OUT_DIR]
 set -euo pipefail
@@ -69,14 +73,17 @@ fi
 mkdir -p "$out"
 xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" "$out" --inside
 rm -f "$out/uninstaller-confirm.png"
-# The installed station after a new board passed: the installer test, captured.
+# The installed station: the installer test, which takes its pictures.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win-qt/CMakeCache.txt)
+rm -f build-win-qt/installed-*.png
 status=0
-SCRATCH=$scratch version=$version INSTALLED_SHOT=$scratch/passed.png \
+SCRATCH=$scratch version=$version \
   xvfb-run -a -s "-screen 0 1400x900x24" bash scripts/test-windows-gui.sh --installed || status=$?
-[ -f "$scratch/passed.png" ] || { echo "no picture of the Passed notice"; exit 1; }
-pnmcrop <(pngtopnm "$scratch/passed.png") 2>/dev/null | pnmtopng >"$out/installed-station-passed.png"
-echo "wrote $out/installed-station-passed.png"
+for picture in installed-station-passed installed-records-window installed-refused; do
+  [ -f "build-win-qt/$picture.png" ] || { echo "no picture build-win-qt/$picture.png"; exit 1; }
+  pnmcrop <(pngtopnm "build-win-qt/$picture.png") 2>/dev/null | pnmtopng >"$out/$picture.png"
+  echo "wrote $out/$picture.png"
+done
 exit "$status"
