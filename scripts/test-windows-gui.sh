@@ -234,7 +234,7 @@ fi
 # Qt's DLLs are built with the shared runtime: the programs use it too.
 cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
-  -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON \
+  -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON -DSTATION_DEBUG_INFO=0 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCHMARKS=OFF \
   "-DSTATION_MINGW_DEPS=$mingw_deps"
 cmake --build build-win-qt -j"$jobs" --target station station-records forward_runs flashsimple-sim \
