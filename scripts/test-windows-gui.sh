@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The windowed part of the Windows runs: station.exe, the substitute flash
 # tool and the window tests built with a Qt SDK for MinGW-w64 (build-win-qt),
-# the window tests run under Wine on a private X display, a picture of the
+# the window tests run under Wine in three streams, each on a private X
+# display and in a prefix of its own, beside the installer test, a picture of the
 # main window drawn by the Windows build (build-win-qt/station-windows.png),
 # the staged programs checked (scripts/check-windows-programs.sh), and
 # station-setup.exe built with NSIS, installed silently into a folder named
@@ -28,11 +29,15 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # shellcheck source=wine-helpers.sh
 source scripts/wine-helpers.sh
 
-# Inside the private display.
+# Inside the private display: the window tests of stream STREAM of
+# STREAMS (every STREAMS-th of gui_tests), in a prefix of the stream's own.
 run_windowed() {
-  new_wine_prefix "$scratch/wine-tests"
-  local failed=0 name out summary=()
-  for name in "${gui_tests[@]}"; do
+  local stream=$1 streams=$2
+  new_wine_prefix "$scratch/wine-tests-$stream"
+  local failed=0 name out summary=() i
+  for i in "${!gui_tests[@]}"; do
+    ((i % streams == stream)) || continue
+    name=${gui_tests[i]}
     out=$scratch/$name.txt
     # Qt Test's output does not reach the terminal under Wine: to a file.
     if wine "$bin/$name.exe" -platform windows -o "$out,txt" >/dev/null 2>&1; then :; else
@@ -41,19 +46,21 @@ run_windowed() {
     fi
     summary+=("$name: $(grep -E '^Totals:' "$out" 2>/dev/null || echo 'no result')")
   done
-  # Labels printed by the Windows build, read back on Linux.
-  if bash scripts/test-windows-labels.sh "$bin" "$scratch/labels"; then
-    summary+=("labels: PDF decoded, ZPL over TCP to a Linux listener decoded, passed")
-  else
-    summary+=("labels: FAILED")
-    failed=1
+  if ((stream == 0)); then
+    # Labels printed by the Windows build, read back on Linux.
+    if bash scripts/test-windows-labels.sh "$bin" "$scratch/labels"; then
+      summary+=("labels: PDF decoded, ZPL over TCP to a Linux listener decoded, passed")
+    else
+      summary+=("labels: FAILED")
+      failed=1
+    fi
+    # The windows draw under Wine (docs/ has a screen capture: windows-screenshot.sh).
+    wine "$bin/window_shot.exe" -platform windows demo build-win-qt/station-windows.png \
+      >/dev/null 2>&1 ||
+      { echo "window_shot failed"; failed=1; }
   fi
-  # The windows draw under Wine (docs/ has a screen capture: windows-screenshot.sh).
-  wine "$bin/window_shot.exe" -platform windows demo build-win-qt/station-windows.png \
-    >/dev/null 2>&1 ||
-    { echo "window_shot failed"; failed=1; }
   wineserver -k 2>/dev/null || true
-  echo "=== Windows under Wine: window tests (station's Qt windows, -platform windows)"
+  echo "=== Windows under Wine: window tests (station's Qt windows, -platform windows), $((stream + 1)) of $streams"
   printf '  %s\n' "${summary[@]}"
   return "$failed"
 }
@@ -299,10 +306,14 @@ wait_passed() {
   return 1
 }
 
-# The two runs on a private display (see the end).
+# The runs on a private display (see the end). READY, when set, is a file
+# made once the display is up.
 scratch=${SCRATCH:-}
+if [ "${1:-}" = "--windowed" ] || [ "${1:-}" = "--installed" ]; then
+  [ -z "${READY:-}" ] || : >"$READY"
+fi
 if [ "${1:-}" = "--windowed" ]; then
-  run_windowed
+  run_windowed "$2" "$3"
   exit $?
 fi
 if [ "${1:-}" = "--installed" ]; then
@@ -325,7 +336,7 @@ fi
 # Qt's DLLs are built with the shared runtime: the programs use it too.
 cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" \
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
-  -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON \
+  -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON -DSTATION_DEBUG_INFO=0 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCHMARKS=OFF \
   "-DSTATION_MINGW_DEPS=$mingw_deps" "-DSTATION_ZINT_PREFIX=$zint_proton"
 grep -q "^STATION_LABEL_PRINT:INTERNAL=ON" build-win-qt/CMakeCache.txt ||
@@ -371,7 +382,35 @@ makensis -V2 "-DSTAGE=$PWD/$stage" "-DOUTFILE=$PWD/build-win-qt/station-setup.ex
   "-DVERSION=$version" "-DICON=$PWD/packaging/windows/station.ico" packaging/windows/station.nsi
 bash scripts/check-windows-programs.sh "$stage" "$version"
 
+# The window tests in three streams and the installer test beside them, each
+# on a display and in a Wine prefix of its own: they mostly wait on
+# windows, so together they take about as long as the longest. A stream
+# starts once the one before has its display (xvfb-run -a gives two that
+# start at once the same free display); their output is shown in turn
+# when all have ended.
+streams=3
+pids=()
+# start_stream LOG COMMAND...: COMMAND in the background, its output in LOG;
+# returns once its display is up (or it ended, or 60 s passed).
+start_stream() {
+  local log=$1 end=$((SECONDS + 60))
+  shift
+  READY=$log.ready "$@" >"$log" 2>&1 &
+  pids+=($!)
+  while [ ! -e "$log.ready" ] && kill -0 "$!" 2>/dev/null && ((SECONDS < end)); do sleep 0.2; done
+}
+for ((stream = 0; stream < streams; stream++)); do
+  start_stream "$scratch/windowed-$stream.log" env SCRATCH="$scratch" \
+    xvfb-run -a bash "$0" --windowed "$stream" "$streams"
+done
+start_stream "$scratch/installed.log" env SCRATCH="$scratch" version="$version" \
+  xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" --installed
 failed=0
-SCRATCH=$scratch xvfb-run -a bash "$0" --windowed || failed=1
-SCRATCH=$scratch version=$version xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" --installed || failed=1
+for pid in "${pids[@]}"; do
+  wait "$pid" || failed=1
+done
+for ((stream = 0; stream < streams; stream++)); do
+  cat "$scratch/windowed-$stream.log"
+done
+cat "$scratch/installed.log"
 exit "$failed"

@@ -92,7 +92,7 @@ if ! find_mingw_deps build-win/toolchains/deps; then
 fi
 cmake -S . -B build-win -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_GUI=OFF -DSTATION_BENCHMARKS=OFF \
-  -DSTATION_MINGW_STRIP=ON "-DSTATION_MINGW_DEPS=$mingw_deps"
+  -DSTATION_MINGW_STRIP=ON -DSTATION_DEBUG_INFO=0 "-DSTATION_MINGW_DEPS=$mingw_deps"
 cmake --build build-win -j"$jobs"
 
 scratch=$(mktemp -d)

@@ -37,7 +37,15 @@ esac
 # Paths in the compiler cache are taken relative to the tree, so a second
 # clone or tree on the same machine reuses what an earlier build compiled.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+# The test programs compile with precompiled headers (tests/CMakeLists.txt),
+# which the cache takes only with these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 jobs=$(nproc)
+# Tests run one more at a time than there are cores: many of them mostly
+# wait (on an X server, a window, a server's start, a virtual machine),
+# and the extra one keeps the cores busy meanwhile (on 2 cores the normal
+# tree's tests took 14 % less time than with one per core).
+test_jobs=$((jobs + 1))
 
 # The processor time (user + system) of every process this script has
 # waited for so far, in whole seconds, into cpu: bash's "times", second
@@ -82,8 +90,11 @@ configure() {
   cmake -S . -B "$dir" "${generator[@]}" "$@" >/dev/null
 }
 
+# The test command's trees keep the functions and line tables of the debug
+# information (-g1): the backtraces of a crash or a sanitizer's report
+# need no more, and the rest costs a fifth of the compile time.
 normal_tree() {
-  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON
+  configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_DEBUG_INFO=1
   cmake --build build -j"$jobs"
 }
 
@@ -92,30 +103,30 @@ if [ "$mode" = quick ]; then
   # Slow or needing outside parts: lint and tidy, the PostgreSQL server, the
   # Windows compile checks, the virtual machines; the package check by name.
   phase "normal tree: quick tests" \
-    ctest --test-dir build --output-on-failure -j"$jobs" -LE '^(lint|pg|windows|vm)$' -E '^package\.'
+    ctest --test-dir build --output-on-failure -j"$test_jobs" -LE '^(lint|pg|windows|vm)$' -E '^package\.'
   exit 0
 fi
 
 phase "dependencies" scripts/deps.sh --tests
 
 phase "normal tree: build" normal_tree
-phase "normal tree: tests" ctest --test-dir build --output-on-failure -j"$jobs"
+phase "normal tree: tests" ctest --test-dir build --output-on-failure -j"$test_jobs"
 
 asan_tree() {
   configure build-asan -DCMAKE_BUILD_TYPE=Debug -DSTATION_SANITIZE=ON -DSTATION_BENCHMARKS=OFF \
-    -DSTATION_WERROR=ON
+    -DSTATION_WERROR=ON -DSTATION_DEBUG_INFO=1
   cmake --build build-asan -j"$jobs"
 }
 phase "sanitizer tree: build" asan_tree
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  phase "sanitizer tree: tests" ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  phase "sanitizer tree: tests" ctest --test-dir build-asan --output-on-failure -j"$test_jobs"
 
 # Only the fuzz targets and the libraries they use; each test runs 20 s
 # (scripts/fuzz.sh runs them longer).
 fuzz_tree() {
   CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_GUI=OFF \
     -DSTATION_TESTS=OFF -DSTATION_BENCHMARKS=OFF -DSTATION_FUZZ=ON -DSTATION_WERROR=ON \
-    -DSTATION_FUZZ_SECONDS=20
+    -DSTATION_FUZZ_SECONDS=20 -DSTATION_DEBUG_INFO=1
   cmake --build build-fuzz -j"$jobs" --target fuzz_targets
 }
 phase "fuzz tree: build" fuzz_tree
