@@ -7,6 +7,7 @@
 #include "sequence/tick_driver.h"
 #include "serial/serial_stage.h"
 #include "stages/stage_actions.h"
+#include "station/run_control.h"
 #include "station/run_events.h"
 #include "station/run_publishing.h"
 #include "station/station.h"
@@ -120,6 +121,13 @@ void EndRun(Station& s) {
   s.NextPressed = 1;
 }
 
+// The engine as the failure report, below it, sees it.
+class EngineRunControl final : public RunControl {
+ public:
+  void EndRun(Station& s) const override { ::EndRun(s); }
+};
+const EngineRunControl kEngineRunControl;
+
 // Program while the retest table is active (or Test while the new-board
 // table is): the next tick returns to the welcome row of the other table.
 void SwitchTables(Station& s, uint8_t mode) {
@@ -178,7 +186,7 @@ void RunButtonClick(Station& s, uint8_t mode) {
 }  // namespace
 
 void EngineStart(Station& s) {
-  s.EndRun = EndRun;
+  s.Engine = &kEngineRunControl;
   s.RetestMode = Station::kNewBoardTable;
   s.CurrentStage = WelcomeRow(s.RetestMode);
   s.LastStage = LastRow(s.RetestMode);

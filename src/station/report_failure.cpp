@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "link/self_test_bits.h"
+#include "station/run_control.h"
 #include "station/run_publishing.h"
 #include "station/station.h"
 #include "station/station_view.h"
@@ -64,7 +65,7 @@ void ReportFailure(Station& s, const std::string& reason) {
     s.view.ShowFailedModal();
     // Now, not at the next tick: a click on Failed between ticks ends the
     // run as a stage's failure does.
-    if (s.EndRun) s.EndRun(s);
+    if (s.Engine) s.Engine->EndRun(s);
     s.view.SetProgressRed(false);
   }
 }
