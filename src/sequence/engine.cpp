@@ -87,7 +87,7 @@ const StageEntry RetestSequence[] = {
 const int kNewBoardRows = static_cast<int>(std::size(NewBoardSequence));
 const int kRetestRows = static_cast<int>(std::size(RetestSequence));
 
-bool IdleStage(Station&) { return false; }
+StageResult IdleStage(Station&) { return StageResult::Wait(); }
 
 const char* StageTitle(const Station& s, const StageEntry& row) {
   return row.Title ? row.Title : s.Run.FinalStageText.c_str();
@@ -199,9 +199,13 @@ void EngineStart(Station& s) {
 
 void ActionTimerTimer(Station& s) {
   if (s.FlashToolState == FlashToolStatus::Running) StepFlashTool(s);
-  bool done = false;
-  if (s.CurrentStage->Action) done = s.CurrentStage->Action(s);
-  if (done || s.NextPressed) {
+  StageResult result = StageResult::Wait();
+  if (s.CurrentStage->Action) result = s.CurrentStage->Action(s);
+  // A failed unit's run ends here. The failure report has ended it already,
+  // at once, as a Failed click between ticks needs; ending it again changes
+  // nothing, and a unit's failure ends its run whatever reported it.
+  if (result.IsFailed()) EndRun(s);
+  if (result || s.NextPressed) {
     MoveOn(s);
   } else {
     s.StageElapsedMs += TickDriver::kActionPeriodMs;

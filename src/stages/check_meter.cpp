@@ -12,16 +12,15 @@ namespace {
 constexpr int kLimitMs = 20000;
 }  // namespace
 
-bool CheckMeter(Station& s) {
+StageResult CheckMeter(Station& s) {
   if (s.Run.Board.MeterStatus != kNoMeterYet) {
     s.Diag.DiagPrintf("Meter found\r\n");
-    return true;
+    return StageResult::Done();
   }
   if (s.StageElapsedMs > kLimitMs) {
-    ReportFailure(s, "No Serial Meter\r\n");
-    return true;
+    return ReportFailure(s, "No Serial Meter\r\n");
   }
   s.BoardLink->QueueFrame(link_code::Enquiry, link_code::MeterStatus);
   s.BoardLink->Flush();
-  return false;
+  return StageResult::Wait();
 }

@@ -14,8 +14,8 @@ constexpr int32_t kSwitch1 = 1;
 constexpr int32_t kSwitch2 = 2;
 }  // namespace
 
-bool ManualSwitchCheck(Station& s) {
-  if (s.Run.Board.Checksum != kLiteChecksum) return true;
+StageResult ManualSwitchCheck(Station& s) {
+  if (s.Run.Board.Checksum != kLiteChecksum) return StageResult::Done();
 
   const int32_t pressed = s.Run.Board.Switches & kSwitchMask;
   switch (s.Run.SwitchStep) {
@@ -37,12 +37,12 @@ bool ManualSwitchCheck(Station& s) {
       }
       break;
     case SwitchCheckStep::AwaitingRelease:
-      if (pressed == 0) return true;
+      if (pressed == 0) return StageResult::Done();
       break;
     default:
       break;
   }
   s.BoardLink->QueueFrame(link_code::Enquiry, link_code::Switches);
   s.BoardLink->Flush();
-  return false;
+  return StageResult::Wait();
 }

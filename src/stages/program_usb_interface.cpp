@@ -7,7 +7,7 @@
 #include "usb/ftdi_access.h"
 #include "usb/program_data.h"
 
-bool ProgramUsbInterface(Station& s) {
+StageResult ProgramUsbInterface(Station& s) {
   s.Run.Board.CardSelfTest = 0;
   s.Run.Board.CardSerialNumber = kSerialNotReported;
   s.Run.Board.ReplySeen = 0;
@@ -15,17 +15,17 @@ bool ProgramUsbInterface(Station& s) {
   s.Diag.DiagLogEnabled = true;
 
   if (!s.UsbPort->ProgramEeprom(kBoardUsbDescription, s.SelectedChipSerial.c_str())) {
-    ReportFailure(s, "Unable to program FTDI USB chip.\r\n");
-    return true;
+    return ReportFailure(s, "Unable to program FTDI USB chip.\r\n");
   }
 
   s.LinkActive = 1;
 
   const bool is12V = s.Selected().Is12V;
   if (s.UsbPort->DeviceType == d2xx::FT_DEVICE_BM && !is12V) {
-    ReportFailure(s, "12V Powered device attached\r\n");
-  } else if (s.UsbPort->DeviceType == d2xx::FT_DEVICE_232R && is12V) {
-    ReportFailure(s, "USB Powered or Lite device attached\r\n");
+    return ReportFailure(s, "12V Powered device attached\r\n");
   }
-  return true;
+  if (s.UsbPort->DeviceType == d2xx::FT_DEVICE_232R && is12V) {
+    return ReportFailure(s, "USB Powered or Lite device attached\r\n");
+  }
+  return StageResult::Done();
 }

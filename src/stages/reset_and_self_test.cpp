@@ -11,20 +11,19 @@ namespace {
 constexpr int kLimitMs = 5000;
 }
 
-bool ResetAndSelfTest(Station& s) {
+StageResult ResetAndSelfTest(Station& s) {
   auto& board = s.Run.Board;
   if (s.StageElapsedMs > kLimitMs) {
-    ReportFailure(s, "Kelpa board fails to run self test\r\n");
-    return true;
+    return ReportFailure(s, "Kelpa board fails to run self test\r\n");
   }
   if (board.CardSelfTest != 0) {
     board.LinkCheckSent = 0;
     board.LinkCheckExpected = 0;
     board.LinkCheckErrors = 0;
-    return true;
+    return StageResult::Done();
   }
   s.BoardLink->QueueFrame(link_code::Idle, link_code::IdleValue);
   s.BoardLink->QueueFrame(link_code::Enquiry, link_code::CardSelfTest);
   s.BoardLink->Flush();
-  return false;
+  return StageResult::Wait();
 }

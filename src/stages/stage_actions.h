@@ -1,14 +1,17 @@
-// The board test stages and the USB chip stage: stage actions of the two
-// stage tables, each called once per action tick until it returns true.
+// The board test stages and the USB chip stage: the steps of the two stage
+// tables' units, each called once per action tick until it is done or has
+// failed.
 #pragma once
+
+#include "station/stage_result.h"
 
 struct Station;
 
-bool ProgramUsbInterface(Station& s);
-bool StartAndTestBoard(Station& s);
-bool ResetAndSelfTest(Station& s);
-bool CheckLink(Station& s);
-bool CheckCcTalk(Station& s);
-bool CheckMeter(Station& s);
-bool ManualSwitchCheck(Station& s);
-bool FinishUp(Station& s);
+StageResult ProgramUsbInterface(Station& s);
+StageResult StartAndTestBoard(Station& s);
+StageResult ResetAndSelfTest(Station& s);
+StageResult CheckLink(Station& s);
+StageResult CheckCcTalk(Station& s);
+StageResult CheckMeter(Station& s);
+StageResult ManualSwitchCheck(Station& s);
+StageResult FinishUp(Station& s);

@@ -37,13 +37,12 @@ void ShowCardSerial(Station& s) {
 }
 }  // namespace
 
-bool StartAndTestBoard(Station& s) {
+StageResult StartAndTestBoard(Station& s) {
   auto& board = s.Run.Board;
   USBSurla& link = *s.BoardLink;
   if (s.StageElapsedMs > kLimitMs) {
-    ReportFailure(s,
-                  board.ReplySeen ? "Fault in USB connection\r\n" : "Kelpa board fails to run\r\n");
-    return true;
+    return ReportFailure(
+        s, board.ReplySeen ? "Fault in USB connection\r\n" : "Kelpa board fails to run\r\n");
   }
 
   if (s.Run.StartStep == StartTestStep::AwaitingSerial) {
@@ -60,22 +59,20 @@ bool StartAndTestBoard(Station& s) {
       board.CodeVersion = 0;
     }
     link.Flush();
-    return false;
+    return StageResult::Wait();
   }
 
   if (board.CodeVersion == 0) {
     link.Flush();  // sends an idle frame the link poll may have queued
-    return false;
+    return StageResult::Wait();
   }
 
   const bool lite = s.Selected().IsLite;
   if (lite && board.Checksum != kLiteChecksum) {
-    ReportFailure(s, "Unit is not Dornick Lite\r\n");
-    return true;
+    return ReportFailure(s, "Unit is not Dornick Lite\r\n");
   }
   if (!lite && board.Checksum == kLiteChecksum) {
-    ReportFailure(s, "Unit is Dornick Lite\r\n");
-    return true;
+    return ReportFailure(s, "Unit is Dornick Lite\r\n");
   }
 
   ShowCardSerial(s);
@@ -84,5 +81,5 @@ bool StartAndTestBoard(Station& s) {
   board.DispenserCount = 0;
   link.QueueFrame(link_code::Enquiry, link_code::StartPeripherals);
   link.Flush();
-  return true;
+  return StageResult::Done();
 }

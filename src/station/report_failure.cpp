@@ -47,7 +47,7 @@ void EndBoardUse(Station& s) {
   s.SetSegmentState(0);
 }
 
-void ReportFailure(Station& s, const std::string& reason) {
+StageResult ReportFailure(Station& s, const std::string& reason) {
   EndBoardUse(s);
   const std::string report = FailureReportText(reason, s.Run.Board.CardSelfTest);
   RunEnding ending{RunEnd::Failed, reason, report, std::nullopt, {}};
@@ -68,6 +68,7 @@ void ReportFailure(Station& s, const std::string& reason) {
     if (s.Engine) s.Engine->EndRun(s);
     s.view.SetProgressRed(false);
   }
+  return StageResult::Failed(reason);
 }
 
 void FailButtonClick(Station& s) { ReportFailure(s, "Board failure detected by operator\r\n"); }

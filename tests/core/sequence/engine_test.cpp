@@ -13,13 +13,13 @@ struct Probe {
   static inline std::vector<int> seen;
   static inline int finishOnCall = 0;
   static inline bool failOnCall = false;
-  static bool Action(Station& s) {
+  static StageResult Action(Station& s) {
     seen.push_back(s.StageElapsedMs);
     if (static_cast<int>(seen.size()) == finishOnCall) {
-      if (failOnCall) ReportFailure(s, "probe failed\r\n");
-      return true;
+      if (failOnCall) return ReportFailure(s, "probe failed\r\n");
+      return StageResult::Done();
     }
-    return false;
+    return StageResult::Wait();
   }
 };
 
