@@ -84,14 +84,14 @@ StageResult AssignNumber(Station& s) {
   s.Diag.DiagPrintf(" and to card\r\n");
   s.SerialJustThisCard = 0;
   s.SerialForced = 0;
-  s.Run.SerialStep = SerialStageStep::AwaitingCard;
+  s.Run.Units.Of<SerialStageState>().Step = SerialStageStep::AwaitingCard;
   s.BoardLink->Flush();
   return StageResult::Wait();
 }
 }  // namespace
 
 StageResult SetSerialNumberStage(Station& s) {
-  switch (s.Run.SerialStep) {
+  switch (s.Run.Units.Of<SerialStageState>().Step) {
     case SerialStageStep::NotAssigned:
       return AssignNumber(s);
     case SerialStageStep::AwaitingCard:

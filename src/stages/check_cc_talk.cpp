@@ -1,9 +1,10 @@
 // "Check the board" (ccTalk): the board must find at least one acceptor
 // and one dispenser on its ccTalk bus.
+#include "stages/check_cc_talk.h"
+
 #include "link/board_status.h"
 #include "link/codes.h"
 #include "link/usb_surla.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 

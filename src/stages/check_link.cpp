@@ -1,11 +1,12 @@
 // "Check the link": 41 batches of 500 numbered frames that the board
 // echoes complemented; one wrong echo, or a batch not fully echoed within
 // a second, fails the board.
+#include "stages/check_link.h"
+
 #include <cstdio>
 
 #include "link/codes.h"
 #include "link/usb_surla.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 

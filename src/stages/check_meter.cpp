@@ -1,10 +1,11 @@
 // "Check the board" (meter): the board must report its serial meter. The
 // ccTalk check before it set MeterStatus to 1; any other reported value
 // means a meter was found.
+#include "stages/check_meter.h"
+
 #include "link/board_status.h"
 #include "link/codes.h"
 #include "link/usb_surla.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 

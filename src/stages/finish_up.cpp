@@ -1,11 +1,11 @@
 // "Finishing up": end the board's use of the link and the port, then give
 // the verdict. A passed board's result line becomes the last row's title.
+#include "stages/finish_up.h"
 
 #include "link/code_version.h"
 #include "link/codes.h"
 #include "link/self_test_bits.h"
 #include "link/usb_surla.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/run_publishing.h"
 #include "station/station.h"

@@ -1,7 +1,8 @@
 // The stage "Program the USB Interface": writes the station's identity into
 // the board's USB chip, keeps the chip open as the station's port and
 // checks the kind of chip against the chosen variant's power arrangement.
-#include "stages/stage_actions.h"
+#include "stages/program_usb_interface.h"
+
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "usb/ftdi_access.h"

@@ -1,9 +1,10 @@
 // "Reset && selftest the board": fetch the board's self-test result. Any
 // result passes here; a failed one fails the board at finishing up, after
 // the other tests have run.
+#include "stages/reset_and_self_test.h"
+
 #include "link/codes.h"
 #include "link/usb_surla.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 
