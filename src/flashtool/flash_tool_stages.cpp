@@ -58,41 +58,38 @@ bool ClosingLeftoverTool(Station& s) {
 }
 }  // namespace
 
-bool StartFlashTool(Station& s) {
+StageResult StartFlashTool(Station& s) {
   const ProductConfig& config = s.Selected();
   if (config.IsLite) {
-    ReportFailure(s, kLiteRefused);
-    return true;
+    return ReportFailure(s, kLiteRefused);
   }
-  if (ClosingLeftoverTool(s)) return false;
+  if (ClosingLeftoverTool(s)) return StageResult::Wait();
   IniFiles& ini = *s.platform.iniFiles;
   const std::string settings = ini.ReadString(s.FlashTool.IniPath, kRecentSection, kRecentKey,
                                               s.FlashTool.DefaultSettingsPath);
   // Started with a settings file it could not be given, the tool would
   // program whatever image that file named before.
   if (!ini.WriteString(settings, kSettingsSection, kImageKey, config.FirmwarePath)) {
-    ReportFailure(s, "The FLASHSimple settings file could not be written:\r\n" + settings + "\r\n");
-    return true;
+    return ReportFailure(
+        s, "The FLASHSimple settings file could not be written:\r\n" + settings + "\r\n");
   }
   s.FlashOutcome = FlashToolStatus::NotStarted;
   s.platform.windows->StartProgram(s.FlashTool.ProgramPath);
   s.FlashToolState = FlashToolStatus::Running;
-  return true;
+  return StageResult::Done();
 }
 
-bool WaitForFlashTool(Station& s) {
+StageResult WaitForFlashTool(Station& s) {
   switch (s.FlashToolState) {
     case FlashToolStatus::Running:
-      return false;
+      return StageResult::Wait();
     case FlashToolStatus::Programmed:
-      return true;
+      return StageResult::Done();
     case FlashToolStatus::Failed:
-      ReportFailure(s, kDownloadFailed);
-      return true;
+      return ReportFailure(s, kDownloadFailed);
     default:
       // The run ended without the station answering the tool's final
       // window, so nothing says the firmware went in.
-      ReportFailure(s, kResultNotSeen);
-      return true;
+      return ReportFailure(s, kResultNotSeen);
   }
 }

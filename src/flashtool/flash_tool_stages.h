@@ -2,7 +2,9 @@
 // the flash tool automation (StepFlashTool) drives it.
 #pragma once
 
+#include "station/stage_result.h"
+
 struct Station;
 
-bool StartFlashTool(Station& s);
-bool WaitForFlashTool(Station& s);
+StageResult StartFlashTool(Station& s);
+StageResult WaitForFlashTool(Station& s);

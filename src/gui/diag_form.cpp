@@ -50,12 +50,12 @@ TDiagForm::TDiagForm(DiagLog& log, int positionalParameters) : log_(log) {
   connect(TheTimer, &QTimer::timeout, this, [this] { TheTimerTimer(); });
   TheTimer->start();  // the first showing of the log
 
-  ShowIfAsked(positionalParameters);
+  FormCreate(positionalParameters);
 }
 
 TDiagForm::~TDiagForm() { log_.OnChanged = nullptr; }
 
-void TDiagForm::ShowIfAsked(int positionalParameters) {
+void TDiagForm::FormCreate(int positionalParameters) {
   if (positionalParameters <= 1) return;
   // The designed place suits a large screen; on a smaller one the window
   // would open partly out of reach, or under the station window.

@@ -19,7 +19,7 @@ class TDiagForm : public QWidget {
   void TheTimerTimer();
 
  private:
-  void ShowIfAsked(int positionalParameters);
+  void FormCreate(int positionalParameters);
 
   DiagLog& log_;
   bool changed_ = true;

@@ -17,7 +17,7 @@ StationWindows::~StationWindows() = default;
 std::optional<StartupFailure> StationWindows::Create(const StartupArguments& args) {
   mainForm_ = std::make_unique<TMainForm>();
   station_ = std::make_unique<Station>(platform_, *mainForm_);
-  if (auto failure = StartStation(*station_, args)) return failure;
+  if (auto failure = FormCreate(*station_, args)) return failure;
   mainForm_->SetStation(station_.get());
 
   rejectForm_ = std::make_unique<TRejectForm>(mainForm_.get());

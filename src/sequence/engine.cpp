@@ -6,7 +6,15 @@
 #include "flashtool/step_flash_tool.h"
 #include "sequence/tick_driver.h"
 #include "serial/serial_stage.h"
-#include "stages/stage_actions.h"
+#include "stages/check_cc_talk.h"
+#include "stages/check_link.h"
+#include "stages/check_meter.h"
+#include "stages/finish_up.h"
+#include "stages/manual_switch_check.h"
+#include "stages/program_usb_interface.h"
+#include "stages/reset_and_self_test.h"
+#include "stages/start_and_test_board.h"
+#include "station/run_control.h"
 #include "station/run_events.h"
 #include "station/run_publishing.h"
 #include "station/station.h"
@@ -86,7 +94,7 @@ const StageEntry RetestSequence[] = {
 const int kNewBoardRows = static_cast<int>(std::size(NewBoardSequence));
 const int kRetestRows = static_cast<int>(std::size(RetestSequence));
 
-bool IdleStage(Station&) { return false; }
+StageResult IdleStage(Station&) { return StageResult::Wait(); }
 
 const char* StageTitle(const Station& s, const StageEntry& row) {
   return row.Title ? row.Title : s.Run.FinalStageText.c_str();
@@ -119,6 +127,13 @@ void EndRun(Station& s) {
   s.CurrentStage = s.LastStage;
   s.NextPressed = 1;
 }
+
+// The engine as the failure report, below it, sees it.
+class EngineRunControl final : public RunControl {
+ public:
+  void EndRun(Station& s) const override { ::EndRun(s); }
+};
+const EngineRunControl kEngineRunControl;
 
 // Program while the retest table is active (or Test while the new-board
 // table is): the next tick returns to the welcome row of the other table.
@@ -178,7 +193,7 @@ void RunButtonClick(Station& s, uint8_t mode) {
 }  // namespace
 
 void EngineStart(Station& s) {
-  s.EndRun = EndRun;
+  s.Engine = &kEngineRunControl;
   s.RetestMode = Station::kNewBoardTable;
   s.CurrentStage = WelcomeRow(s.RetestMode);
   s.LastStage = LastRow(s.RetestMode);
@@ -191,9 +206,13 @@ void EngineStart(Station& s) {
 
 void ActionTimerTimer(Station& s) {
   if (s.FlashToolState == FlashToolStatus::Running) StepFlashTool(s);
-  bool done = false;
-  if (s.CurrentStage->Action) done = s.CurrentStage->Action(s);
-  if (done || s.NextPressed) {
+  StageResult result = StageResult::Wait();
+  if (s.CurrentStage->Action) result = s.CurrentStage->Action(s);
+  // A failed unit's run ends here. The failure report has ended it already,
+  // at once, as a Failed click between ticks needs; ending it again changes
+  // nothing, and a unit's failure ends its run whatever reported it.
+  if (result.IsFailed()) EndRun(s);
+  if (result || s.NextPressed) {
     MoveOn(s);
   } else {
     s.StageElapsedMs += TickDriver::kActionPeriodMs;

@@ -12,8 +12,8 @@ extern const StageEntry RetestSequence[];
 extern const int kNewBoardRows;
 extern const int kRetestRows;
 
-// The welcome rows' action: waits for a run button, never done itself.
-bool IdleStage(Station& s);
+// The welcome rows' step: waits for a run button, never done itself.
+StageResult IdleStage(Station& s);
 
 // Start-up position: row 0 of NewBoardSequence, its row 12 the last.
 void EngineStart(Station& s);

@@ -68,7 +68,7 @@ StartupFailure NotFound(const std::string& path) {
 
 int MainWindowLeft(int screenWidth) { return (screenWidth - kCentredAreaWidth) / 2; }
 
-std::optional<StartupFailure> StartStation(Station& s, const StartupArguments& args) {
+std::optional<StartupFailure> FormCreate(Station& s, const StartupArguments& args) {
   s.Diag.DiagLogEnabled = false;
 
   SetUsbFlags(s);

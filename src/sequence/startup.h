@@ -19,7 +19,7 @@ struct StartupArguments {
 
 // Runs the start-up steps in order. Returns the message to show before
 // ending the process, or nothing when the station is ready.
-std::optional<StartupFailure> StartStation(Station& s, const StartupArguments& args);
+std::optional<StartupFailure> FormCreate(Station& s, const StartupArguments& args);
 
 // The main window's left edge: centres a 640-pixel area on the screen.
 int MainWindowLeft(int screenWidth);

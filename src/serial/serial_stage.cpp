@@ -49,18 +49,18 @@ void SendToCard(Station& s) {
   s.BoardLink->QueueFrame(link_code::Enquiry, link_code::SerialNumber);
 }
 
-bool AssignNumber(Station& s) {
+StageResult AssignNumber(Station& s) {
   auto& board = s.Run.Board;
   // A board that failed its self test gets no number; finishing up fails it.
-  if (board.CardSelfTest != kSelfTestPassed) return true;
+  if (board.CardSelfTest != kSelfTestPassed) return StageResult::Done();
 
   if (!s.SerialJustThisCard && !s.SerialForced) {
-    if (board.CardSerialNumber != kNoSerialInCard) return true;  // the card keeps its number
+    if (board.CardSerialNumber != kNoSerialInCard)
+      return StageResult::Done();  // the card keeps its number
     s.Diag.DiagPrintf("Get Serial from %s\r\n", s.SerialFilePath.c_str());
     s.view.SetProgress("Obtaining serial number from file");
     if (const char* reason = TakeNumberFromFile(s)) {
-      ReportFailure(s, reason);
-      return true;
+      return ReportFailure(s, reason);
     }
   }
 
@@ -84,24 +84,24 @@ bool AssignNumber(Station& s) {
   s.Diag.DiagPrintf(" and to card\r\n");
   s.SerialJustThisCard = 0;
   s.SerialForced = 0;
-  s.Run.SerialStep = SerialStageStep::AwaitingCard;
+  s.Run.Units.Of<SerialStageState>().Step = SerialStageStep::AwaitingCard;
   s.BoardLink->Flush();
-  return false;
+  return StageResult::Wait();
 }
 }  // namespace
 
-bool SetSerialNumberStage(Station& s) {
-  switch (s.Run.SerialStep) {
+StageResult SetSerialNumberStage(Station& s) {
+  switch (s.Run.Units.Of<SerialStageState>().Step) {
     case SerialStageStep::NotAssigned:
       return AssignNumber(s);
     case SerialStageStep::AwaitingCard:
       // No time limit: the operator fails a card that never confirms.
-      if (s.Run.Board.CardSerialNumber == s.SerialToAssign) return true;
+      if (s.Run.Board.CardSerialNumber == s.SerialToAssign) return StageResult::Done();
       SendToCard(s);
       s.BoardLink->Flush();
-      return false;
+      return StageResult::Wait();
     default:
       s.BoardLink->Flush();
-      return false;
+      return StageResult::Wait();
   }
 }

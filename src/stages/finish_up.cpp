@@ -1,11 +1,11 @@
 // "Finishing up": end the board's use of the link and the port, then give
 // the verdict. A passed board's result line becomes the last row's title.
+#include "stages/finish_up.h"
 
 #include "link/code_version.h"
 #include "link/codes.h"
 #include "link/self_test_bits.h"
 #include "link/usb_surla.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/run_publishing.h"
 #include "station/station.h"
@@ -21,7 +21,7 @@ void SetResultLine(Station& s, int32_t codeVersion) {
 }
 }  // namespace
 
-bool FinishUp(Station& s) {
+StageResult FinishUp(Station& s) {
   const auto& board = s.Run.Board;
   const bool selfTestPassed = board.CardSelfTest == kSelfTestPassed;
   if (selfTestPassed) {
@@ -31,8 +31,7 @@ bool FinishUp(Station& s) {
   EndBoardUse(s);
 
   if (!selfTestPassed) {
-    ReportFailure(s, "");  // the report is the self-test breakdown
-    return true;
+    return ReportFailure(s, "");  // the report is the self-test breakdown
   }
   switch (board.ApplicationId) {
     case kKnownApplication:
@@ -47,8 +46,7 @@ bool FinishUp(Station& s) {
       s.view.ShowPassed();
       break;
     default:
-      ReportFailure(s, "  Unknown software loaded\r\n");
-      break;
+      return ReportFailure(s, "  Unknown software loaded\r\n");
   }
-  return true;
+  return StageResult::Done();
 }

@@ -1,12 +1,13 @@
 // "Start && test the board": the board must answer on the link, identify
 // itself, be the chosen variant (Lite or not), and show the serial number
 // it already holds.
+#include "stages/start_and_test_board.h"
+
 #include <cstdio>
 
 #include "link/codes.h"
 #include "link/usb_surla.h"
 #include "serial/serial_text.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "station/station.h"
 #include "station/station_view.h"
@@ -37,21 +38,20 @@ void ShowCardSerial(Station& s) {
 }
 }  // namespace
 
-bool StartAndTestBoard(Station& s) {
+StageResult StartAndTestBoard(Station& s) {
   auto& board = s.Run.Board;
   USBSurla& link = *s.BoardLink;
   if (s.StageElapsedMs > kLimitMs) {
-    ReportFailure(s,
-                  board.ReplySeen ? "Fault in USB connection\r\n" : "Kelpa board fails to run\r\n");
-    return true;
+    return ReportFailure(
+        s, board.ReplySeen ? "Fault in USB connection\r\n" : "Kelpa board fails to run\r\n");
   }
 
-  if (s.Run.StartStep == StartTestStep::AwaitingSerial) {
+  if (s.Run.Units.Of<StartAndTestState>().Step == StartTestStep::AwaitingSerial) {
     if (board.CardSerialNumber == kSerialNotReported) {
       link.QueueFrame(link_code::Idle, link_code::IdleValue);
       link.QueueFrame(link_code::Enquiry, link_code::SerialNumber);
     } else {
-      s.Run.StartStep = StartTestStep::AskedDetails;
+      s.Run.Units.Of<StartAndTestState>().Step = StartTestStep::AskedDetails;
       // Asked once: the board answers in order, so the code version
       // arriving means the checksum and the application came before it.
       link.QueueFrame(link_code::Enquiry, link_code::Checksum);
@@ -60,22 +60,20 @@ bool StartAndTestBoard(Station& s) {
       board.CodeVersion = 0;
     }
     link.Flush();
-    return false;
+    return StageResult::Wait();
   }
 
   if (board.CodeVersion == 0) {
     link.Flush();  // sends an idle frame the link poll may have queued
-    return false;
+    return StageResult::Wait();
   }
 
   const bool lite = s.Selected().IsLite;
   if (lite && board.Checksum != kLiteChecksum) {
-    ReportFailure(s, "Unit is not Dornick Lite\r\n");
-    return true;
+    return ReportFailure(s, "Unit is not Dornick Lite\r\n");
   }
   if (!lite && board.Checksum == kLiteChecksum) {
-    ReportFailure(s, "Unit is Dornick Lite\r\n");
-    return true;
+    return ReportFailure(s, "Unit is Dornick Lite\r\n");
   }
 
   ShowCardSerial(s);
@@ -84,5 +82,5 @@ bool StartAndTestBoard(Station& s) {
   board.DispenserCount = 0;
   link.QueueFrame(link_code::Enquiry, link_code::StartPeripherals);
   link.Flush();
-  return true;
+  return StageResult::Done();
 }

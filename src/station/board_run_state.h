@@ -10,13 +10,10 @@
 #include <string>
 
 #include "link/board_status.h"
-#include "station/board_test_steps.h"
-#include "station/serial_stage_step.h"
+#include "station/unit_states.h"
 
 struct BoardRunState {
-  BoardReports Board;  // what the board has reported in this run
-  StartTestStep StartStep = StartTestStep::AwaitingSerial;
-  SwitchCheckStep SwitchStep = SwitchCheckStep::NotAsked;
-  SerialStageStep SerialStep = SerialStageStep::NotAssigned;
+  BoardReports Board;          // what the board has reported in this run
+  UnitStates Units;            // each stage unit's own state: Units.Of<ItsState>()
   std::string FinalStageText;  // the last row's title, as finishing up gives it
 };

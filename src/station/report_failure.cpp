@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "link/self_test_bits.h"
+#include "station/run_control.h"
 #include "station/run_publishing.h"
 #include "station/station.h"
 #include "station/station_view.h"
@@ -46,7 +47,7 @@ void EndBoardUse(Station& s) {
   s.SetSegmentState(0);
 }
 
-void ReportFailure(Station& s, const std::string& reason) {
+StageResult ReportFailure(Station& s, const std::string& reason) {
   EndBoardUse(s);
   const std::string report = FailureReportText(reason, s.Run.Board.CardSelfTest);
   RunEnding ending{RunEnd::Failed, reason, report, std::nullopt, {}};
@@ -64,9 +65,10 @@ void ReportFailure(Station& s, const std::string& reason) {
     s.view.ShowFailedModal();
     // Now, not at the next tick: a click on Failed between ticks ends the
     // run as a stage's failure does.
-    if (s.EndRun) s.EndRun(s);
+    if (s.Engine) s.Engine->EndRun(s);
     s.view.SetProgressRed(false);
   }
+  return StageResult::Failed(reason);
 }
 
 void FailButtonClick(Station& s) { ReportFailure(s, "Board failure detected by operator\r\n"); }

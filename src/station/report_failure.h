@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "station/stage_result.h"
+
 struct Station;
 
-void ReportFailure(Station& s, const std::string& reason);
+StageResult ReportFailure(Station& s, const std::string& reason);
 
 // The end of the board's use, as a run ends either way: the log stops,
 // the link and the USB port close, the shared segment says idle.

@@ -18,6 +18,7 @@
 #include "station/stage_entry.h"
 
 class FTDIAccess;
+class RunControl;
 class USBSurla;
 class SharedSegment;
 class StationView;
@@ -79,11 +80,9 @@ struct Station {
   static constexpr uint8_t kRetestTable = 1;
   uint8_t NextPressed = 0;
   int32_t StageElapsedMs = 0;
-  // The engine's "end the run" move, installed by EngineStart: skips what
-  // is left of the table, so that the next tick returns to the welcome
-  // row. The station and its stages end a run only through it (a failure
-  // report); none before EngineStart.
-  void (*EndRun)(Station& s) = nullptr;
+  // The engine, as far as the station and its stages may call it: the end
+  // of a run (station/run_control.h). EngineStart gives it; none before.
+  const RunControl* Engine = nullptr;
 
   // Serial numbers. The number and the operator's overrides (serial/
   // serial_overrides.cpp) last until the serial stage uses them, across

@@ -8,7 +8,7 @@ USBAccess::USBAccess(DiagLog& diag, Clock& clock, DeviceNodes& nodes, const char
     : Description(description),
       VendorId(vendorId),
       ProductId(productId),
-      DeviceNode(std::make_unique<BoardDeviceNode>(nodes, vendorId, productId)),
+      DeviceNode(std::make_unique<WinUSB>(nodes, vendorId, productId)),
       diag_(diag),
       clock_(clock) {}
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "usb/board_device_node.h"
+#include "usb/win_usb.h"
 
 class Clock;
 class DiagLog;
@@ -39,7 +39,7 @@ class USBAccess {
   const char* Description;
   int32_t VendorId;
   int32_t ProductId;
-  std::unique_ptr<BoardDeviceNode> DeviceNode;
+  std::unique_ptr<WinUSB> DeviceNode;
 
  protected:
   DiagLog& diag_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/exclusive_files.h"
+#include "serial/serial_stage.h"
 #include "support/serial_station_fixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ class SerialFileStatesTest : public ::testing::Test {
     s.BoardLink->Poll();  // the previous board's replies are in
     s.Run.Board.CardSelfTest = 1;
     s.Run.Board.CardSerialNumber = kNoSerialInCard;
-    s.Run.SerialStep = SerialStageStep::NotAssigned;
+    s.Run.Units.Of<SerialStageState>().Step = SerialStageStep::NotAssigned;
     f.PlaceOnNewBoardRow(kSerialRow);
     f.Step();
     return f.Failed() ? -1 : s.SerialToAssign;

@@ -26,7 +26,6 @@
 
 #include "flashtool/flash_tool_paths.h"
 #include "platform/ini_file_access.h"
-#include "stages/stage_actions.h"
 #include "station/report_failure.h"
 #include "support/counting_window_automation.h"
 #include "support/station_fixture.h"

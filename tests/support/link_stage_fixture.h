@@ -7,7 +7,8 @@
 #include <string>
 
 #include "sequence/engine.h"
-#include "stages/stage_actions.h"
+#include "stages/check_link.h"
+#include "stages/program_usb_interface.h"
 #include "support/bench_station_fixture.h"
 
 struct LinkStageFixture : BenchStationFixture {

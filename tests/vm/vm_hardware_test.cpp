@@ -13,7 +13,8 @@
 
 #include "link/board_status.h"
 #include "sequence/engine.h"
-#include "stages/stage_actions.h"
+#include "stages/program_usb_interface.h"
+#include "stages/start_and_test_board.h"
 #include "support/station_fixture.h"
 #include "usb/ftdi_access.h"
 #include "vm_bench.h"
@@ -67,7 +68,7 @@ struct VmStation : StationFixture {
     s.Run.Board.CardSelfTest = 0;
     s.Run.Board.CardSerialNumber = kSerialNotReported;
     s.Run.Board.ReplySeen = 0;
-    s.Run.StartStep = StartTestStep::AwaitingSerial;
+    s.Run.Units.Of<StartAndTestState>().Step = StartTestStep::AwaitingSerial;
     s.RetestMode = 1;
     s.CurrentStage = &RetestSequence[row];
     s.LastStage = &RetestSequence[kRetestRows - 1];

@@ -46,7 +46,7 @@ std::optional<StartupFailure> ScriptedStation::Start(const std::string& programP
 
   // A station that does not start never shows its window: only the
   // message box of the failure is seen.
-  if (auto failure = StartStation(s, StartupArguments{programPath, {dataDir}})) return failure;
+  if (auto failure = FormCreate(s, StartupArguments{programPath, {dataDir}})) return failure;
 
 #ifdef STATION_RUN_RECORDS
   // Board runs are recorded in the temporary folder, in simulated time

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "serial/serial_stage.h"
+#include "stages/manual_switch_check.h"
+#include "stages/start_and_test_board.h"
 #include "station/report_failure.h"
 #include "support/station_fixture.h"
 
@@ -13,13 +16,13 @@ struct Probe {
   static inline std::vector<int> seen;
   static inline int finishOnCall = 0;
   static inline bool failOnCall = false;
-  static bool Action(Station& s) {
+  static StageResult Action(Station& s) {
     seen.push_back(s.StageElapsedMs);
     if (static_cast<int>(seen.size()) == finishOnCall) {
-      if (failOnCall) ReportFailure(s, "probe failed\r\n");
-      return true;
+      if (failOnCall) return ReportFailure(s, "probe failed\r\n");
+      return StageResult::Done();
     }
-    return false;
+    return StageResult::Wait();
   }
 };
 
@@ -149,20 +152,20 @@ TEST_F(EngineTest, FailedBetweenTicksEndsTheRunAtOnce) {
 TEST_F(EngineTest, ARunStartsEveryStageAtItsFirstStep) {
   s().SelectedConfig = 1;
   for (auto click : {NewButtonClick, RetestButtonClick}) {
-    s().Run.StartStep = StartTestStep::AskedDetails;
-    s().Run.SwitchStep = SwitchCheckStep::Awaiting2;
-    s().Run.SerialStep = SerialStageStep::AwaitingCard;
+    s().Run.Units.Of<StartAndTestState>().Step = StartTestStep::AskedDetails;
+    s().Run.Units.Of<SwitchCheckState>().Step = SwitchCheckStep::Awaiting2;
+    s().Run.Units.Of<SerialStageState>().Step = SerialStageStep::AwaitingCard;
     if (click == RetestButtonClick) {
       click(s());
       f.Tick();
       ASSERT_EQ(s().CurrentStage, &RetestSequence[0]);
-      EXPECT_EQ(s().Run.SwitchStep, SwitchCheckStep::Awaiting2);
+      EXPECT_EQ(s().Run.Units.Of<SwitchCheckState>().Step, SwitchCheckStep::Awaiting2);
     }
     click(s());
     ASSERT_FALSE(f.view.RunButtonsVisible);  // the run has begun
-    EXPECT_EQ(s().Run.StartStep, StartTestStep::AwaitingSerial);
-    EXPECT_EQ(s().Run.SwitchStep, SwitchCheckStep::NotAsked);
-    EXPECT_EQ(s().Run.SerialStep, SerialStageStep::NotAssigned);
+    EXPECT_EQ(s().Run.Units.Of<StartAndTestState>().Step, StartTestStep::AwaitingSerial);
+    EXPECT_EQ(s().Run.Units.Of<SwitchCheckState>().Step, SwitchCheckStep::NotAsked);
+    EXPECT_EQ(s().Run.Units.Of<SerialStageState>().Step, SerialStageStep::NotAssigned);
     FailButtonClick(s());
     f.Tick();
   }

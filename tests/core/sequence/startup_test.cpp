@@ -32,7 +32,7 @@ class StartupTest : public ::testing::Test {
 
   std::optional<StartupFailure> Start() {
     f.station = std::make_unique<Station>(f.platform, f.view);
-    return StartStation(*f.station, args);
+    return FormCreate(*f.station, args);
   }
   Station& s() { return *f.station; }
   std::vector<uint8_t>& Segment() { return *f.sharedMemory.Segments.at(kSegmentName); }
@@ -199,7 +199,7 @@ TEST_F(StartupTest, SecondStationOpensTheExistingSegmentAndMarksItAgain) {
   StationFixture second;
   second.platform.sharedMemory = &f.sharedMemory;
   Station other(second.platform, second.view);
-  ASSERT_FALSE(StartStation(other, args));
+  ASSERT_FALSE(FormCreate(other, args));
   EXPECT_EQ(f.sharedMemory.Segments.size(), 1u);
   EXPECT_EQ(WordAt(Segment(), kSegmentMarkerOffset), 0xaa8d4a8cu);
   EXPECT_EQ(WordAt(Segment(), kSegmentStateOffset), 3u);

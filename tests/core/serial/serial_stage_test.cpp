@@ -1,6 +1,9 @@
+#include "serial/serial_stage.h"
+
 #include <gtest/gtest.h>
 
 #include "serial/serial_text.h"
+#include "stages/start_and_test_board.h"
 #include "support/descriptors.h"
 #include "support/serial_station_fixture.h"
 
@@ -15,7 +18,7 @@ class SerialStageTest : public ::testing::Test {
     Station& st = x.Make(serialFile);
     st.Run.Board.CardSelfTest = 1;
     st.Run.Board.CardSerialNumber = cardSerial;
-    st.Run.SerialStep = SerialStageStep::NotAssigned;
+    st.Run.Units.Of<SerialStageState>().Step = SerialStageStep::NotAssigned;
     x.f.PlaceOnNewBoardRow(kSerialRow);
     return st;
   }
@@ -79,7 +82,7 @@ TEST_F(SerialStageTest, NoNumberForACardThatHasOneOrFailedItsSelfTest) {
     Station& st = fresh.Make(SerialRecords(1, 5));
     st.Run.Board.CardSelfTest = selfTest;
     st.Run.Board.CardSerialNumber = selfTest == 1 ? 77 : kNoSerialInCard;
-    st.Run.SerialStep = SerialStageStep::NotAssigned;
+    st.Run.Units.Of<SerialStageState>().Step = SerialStageStep::NotAssigned;
     fresh.f.view.LastSerNo = "000050";
     fresh.f.PlaceOnNewBoardRow(kSerialRow);
     EXPECT_EQ(fresh.f.StepUntilLeft(&NewBoardSequence[kSerialRow], 3), 1);
@@ -147,7 +150,7 @@ TEST_F(SerialStageTest, ThisCardOnlyNumberLeavesTheSequenceToTheNextBoard) {
   EXPECT_EQ(x.files.Attempts, 0);
   // The next blank board, without override, continues the file.
   s().Run.Board.CardSerialNumber = kNoSerialInCard;
-  s().Run.SerialStep = SerialStageStep::NotAssigned;
+  s().Run.Units.Of<SerialStageState>().Step = SerialStageStep::NotAssigned;
   x.f.PlaceOnNewBoardRow(kSerialRow);
   x.f.StepUntilLeft(row(), 5);
   EXPECT_EQ(x.f.port->Frames.back(), kAskSerial);
@@ -161,7 +164,7 @@ TEST_F(SerialStageTest, CardWithAnotherNumberThanEnteredGetsItsOwnNumberBack) {
   s().SerialJustThisCard = 1;
   x.f.board.Healthy();
   x.f.board.Answers[link_code::SerialNumber] = 1234;
-  s().Run.StartStep = StartTestStep::AwaitingSerial;
+  s().Run.Units.Of<StartAndTestState>().Step = StartTestStep::AwaitingSerial;
   x.f.PlaceOnNewBoardRow(5);  // identification first
   x.f.StepUntilLeft(&NewBoardSequence[5], 20);
   ASSERT_EQ(x.f.view.Boxes.size(), 1u);
@@ -251,7 +254,7 @@ TEST_F(SerialStageTest, SevenDigitNumbersAreShownWhole) {
 
 TEST_F(SerialStageTest, AnUnknownStepOnlyFlushes) {
   Begin(SerialRecords(1, 5));
-  s().Run.SerialStep = static_cast<SerialStageStep>(1);
+  s().Run.Units.Of<SerialStageState>().Step = static_cast<SerialStageStep>(1);
   s().BoardLink->QueueFrame(link_code::Idle, link_code::IdleValue);
   x.f.Step(3);
   EXPECT_EQ(s().CurrentStage, row());

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "link/codes.h"
-#include "stages/stage_actions.h"
+#include "stages/program_usb_interface.h"
 #include "support/sim_station_fixture.h"
 
 namespace {

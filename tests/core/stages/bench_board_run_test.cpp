@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "stages/stage_actions.h"
+#include "stages/program_usb_interface.h"
 #include "support/bench_station_fixture.h"
 #include "support/scripted_exclusive_files.h"
 #include "support/serial_station_fixture.h"

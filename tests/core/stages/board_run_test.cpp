@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "serial/serial_stage.h"
+#include "stages/manual_switch_check.h"
+#include "stages/start_and_test_board.h"
 #include "support/serial_station_fixture.h"
 
 namespace {
@@ -11,9 +14,9 @@ class BoardRunTest : public ::testing::Test {
   void SetUp() override {
     Station& s = x.Make(SerialRecords(1, 123));
     x.f.board.Healthy();
-    s.Run.StartStep = StartTestStep::AwaitingSerial;
-    s.Run.SwitchStep = SwitchCheckStep::NotAsked;
-    s.Run.SerialStep = SerialStageStep::NotAssigned;
+    s.Run.Units.Of<StartAndTestState>().Step = StartTestStep::AwaitingSerial;
+    s.Run.Units.Of<SwitchCheckState>().Step = SwitchCheckStep::NotAsked;
+    s.Run.Units.Of<SerialStageState>().Step = SerialStageStep::NotAssigned;
     x.f.PlaceOnRetestRow(2);
   }
   // Steps until the run ends on the last row or in a failure; false when

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "stages/manual_switch_check.h"
 #include "support/link_station_fixture.h"
 
 namespace {
@@ -85,11 +86,11 @@ TEST_F(PeripheralTest, NoMeterFailsAfter20100Ms) {
 
 TEST_F(PeripheralTest, FullUnitSkipsTheSwitchCheck) {
   s().Run.Board.Checksum = 0x1234;
-  s().Run.SwitchStep = SwitchCheckStep::NotAsked;
+  s().Run.Units.Of<SwitchCheckState>().Step = SwitchCheckStep::NotAsked;
   f.PlaceOnRetestRow(kSwitchRow);
   EXPECT_EQ(f.StepUntilLeft(&RetestSequence[kSwitchRow], 5), 1);
   EXPECT_TRUE(f.port->Writes.empty());
-  EXPECT_EQ(s().Run.SwitchStep, SwitchCheckStep::NotAsked);
+  EXPECT_EQ(s().Run.Units.Of<SwitchCheckState>().Step, SwitchCheckStep::NotAsked);
 }
 
 TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
@@ -98,7 +99,7 @@ TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
       "Release switch 1 & Press switch 2\r\nClick on Failed if that doesn't work";
   const std::string release2 = "Release switch 2\r\nClick on Failed if that doesn't work";
   s().Run.Board.Checksum = kLiteChecksum;
-  s().Run.SwitchStep = SwitchCheckStep::NotAsked;
+  s().Run.Units.Of<SwitchCheckState>().Step = SwitchCheckStep::NotAsked;
   f.board.Answers.erase(link_code::Switches);  // readings set by hand below
   f.PlaceOnRetestRow(kSwitchRow);
   const StageEntry* row = &RetestSequence[kSwitchRow];
@@ -124,13 +125,13 @@ TEST_F(PeripheralTest, LiteUnitWalksTheOperatorThroughBothSwitches) {
 
 TEST_F(PeripheralTest, SwitchTwoFirstKeepsAskingForSwitchOne) {
   s().Run.Board.Checksum = kLiteChecksum;
-  s().Run.SwitchStep = SwitchCheckStep::NotAsked;
+  s().Run.Units.Of<SwitchCheckState>().Step = SwitchCheckStep::NotAsked;
   f.board.Answers[link_code::Switches] = 2;
   f.PlaceOnRetestRow(kSwitchRow);
   f.Step(20);
   EXPECT_EQ(s().CurrentStage, &RetestSequence[kSwitchRow]);
   EXPECT_EQ(f.view.Progress, "Press Switch 1\r\nClick on Failed if that doesn't work");
-  EXPECT_EQ(s().Run.SwitchStep, SwitchCheckStep::Awaiting1);
+  EXPECT_EQ(s().Run.Units.Of<SwitchCheckState>().Step, SwitchCheckStep::Awaiting1);
 }
 
 }  // namespace

@@ -1,13 +1,14 @@
 // The stage "Program the USB Interface" on the simulated bench, with either
 // FTDI driver (the loader test program runs these cases on the simulator
 // library).
+#include "stages/program_usb_interface.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "stages/stage_actions.h"
 #include "support/bench_station_fixture.h"
 #include "usb/ftdi_access.h"
 

@@ -1,3 +1,5 @@
+#include "stages/start_and_test_board.h"
+
 #include <gtest/gtest.h>
 
 #include "support/link_station_fixture.h"
@@ -14,7 +16,7 @@ class StartAndTestBoardTest : public ::testing::Test {
     Station& st = f.MakeLinked();
     st.ProductConfigs[1].PartNumber = "DK-100";
     st.SelectedConfig = 1;
-    st.Run.StartStep = StartTestStep::AwaitingSerial;
+    st.Run.Units.Of<StartAndTestState>().Step = StartTestStep::AwaitingSerial;
     st.Run.Board = {};  // as the USB chip stage leaves it
     f.board.Healthy();
     f.view.SerNoCaption = "Auto";
@@ -32,7 +34,7 @@ TEST_F(StartAndTestBoardTest, IdentifiesHealthyBoardWithTheFramesInOrder) {
   const std::vector<std::vector<Frame>> expected = {
       {kIdle, Enq(103)}, {Enq(109), Enq(100), Enq(101)}, {Enq(108)}};
   EXPECT_EQ(f.port->Writes, expected);
-  EXPECT_EQ(s().Run.StartStep, StartTestStep::AskedDetails);
+  EXPECT_EQ(s().Run.Units.Of<StartAndTestState>().Step, StartTestStep::AskedDetails);
   EXPECT_EQ(s().Run.Board.CodeVersion, 0x0301000C);
   EXPECT_EQ(s().Run.Board.AcceptorCount, 0);
   EXPECT_EQ(s().Run.Board.DispenserCount, 0);

@@ -5,9 +5,9 @@
 
 class DeviceNodes;
 
-class BoardDeviceNode {
+class WinUSB {
  public:
-  BoardDeviceNode(DeviceNodes& nodes, int vendorId, int productId);
+  WinUSB(DeviceNodes& nodes, int vendorId, int productId);
 
   bool Find();
   bool IsDisabled();
