@@ -165,7 +165,8 @@ class LabelsWindowTest : public QObject {
     QVERIFY2(cups.Error().empty(), cups.Error().c_str());
     qputenv("CUPS_SERVER", QByteArray::fromStdString(cups.Socket()));
     cups.AddQueue("tags");
-    QVERIFY(cups.SetEnabled("tags", false));
+    QVERIFY2(cups.Error().empty(), cups.Error().c_str());
+    QVERIFY2(cups.SetEnabled("tags", false), cups.Error().c_str());
     LabelledStation s("printer = system\nprinter name = tags\n");
     QVERIFY(s.labels);
     const RunRecord run = s.Retest(false);

@@ -100,8 +100,9 @@ std::string CupsServer::AddQueue(const std::string& name) {
 
 bool CupsServer::SetEnabled(const std::string& name, bool enabled) {
   int rc = 1;
-  CommandOutput(std::string(enabled ? "cupsenable" : "cupsdisable") + " -h " + Quoted(Socket()) +
-                    " " + Quoted(name) + " 2>&1",
-                &rc);
+  const std::string command = enabled ? "cupsenable" : "cupsdisable";
+  const std::string said =
+      CommandOutput(command + " -h " + Quoted(Socket()) + " " + Quoted(name) + " 2>&1", &rc);
+  if (rc != 0) error_ = command + ": " + said;
   return rc == 0;
 }

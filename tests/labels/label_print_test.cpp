@@ -109,7 +109,8 @@ TEST(CupsLabelTest, SystemPrinterPrintsThroughCups) {
 TEST(CupsLabelTest, DisabledQueueAndUnknownPrinterAreTold) {
   ASSERT_TRUE(cups->Error().empty()) << cups->Error();
   cups->AddQueue("stopped");
-  ASSERT_TRUE(cups->SetEnabled("stopped", false));
+  ASSERT_TRUE(cups->Error().empty()) << cups->Error();
+  ASSERT_TRUE(cups->SetEnabled("stopped", false)) << cups->Error();
   const LabelJob job = JobFor(LabelRun(verdict::kPassed), {2000, 1000, 203});
   PrintOutcome outcome = PrintOnSystemPrinter(job, "stopped");
   EXPECT_NE(outcome.Problem.find("printer stopped is stopped"), std::string::npos)
