@@ -12,6 +12,7 @@ layers=(
   "platform"
   "platform/absent platform/d2xx_loader platform/linux platform/sim platform/windows"
   "records"
+  "bus"
   "diag"
   "usb"
   "link"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building and running the station needs (Debian 12, as
 # root); with --tests also what the test command needs beyond that (the
-# Windows cross build and Wine, QEMU and an initramfs's tools for the VM
+# Windows cross build and Wine, a RabbitMQ node and an AMQP consumer for
+# the factory bus, QEMU and an initramfs's tools for the VM
 # tests of tests/vm, which fetch Debian's kernel themselves). Safe to run again; does nothing when
 # everything is there.
 set -euo pipefail
@@ -13,6 +14,7 @@ PACKAGES=(
   libftdi1-dev libusb-1.0-0-dev
   libatspi2.0-dev libx11-dev
   libsqlite3-dev libpq-dev qt6-charts-dev nlohmann-json3-dev
+  libqpid-proton-cpp12-dev
   xvfb xauth dbus dbus-x11 at-spi2-core
   fonts-liberation2
   time
@@ -27,6 +29,7 @@ if [ "${1:-}" = "--tests" ]; then
     qemu-system-x86 busybox-static cpio kmod
     openbox xdotool x11-apps netpbm
     python3
+    rabbitmq-server python3-qpid-proton python3-jsonschema
   )
 fi
 

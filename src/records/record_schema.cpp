@@ -316,6 +316,16 @@ const std::vector<std::vector<Migration>> kMigrations = {
     LineSummaryStep(),
     // 8: the server safe from its own logins (see SafeServerStep).
     SafeServerStep(),
+    // 9: the station's messages for the factory's bus until the broker has
+    // accepted them, in the order written (bus/outbox.h). A key never used
+    // twice keeps that order across deletes.
+    {
+        {kLocal,
+         "CREATE TABLE bus_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " unique_id TEXT NOT NULL, name TEXT NOT NULL, kind INTEGER NOT NULL,"
+         " created_ms INTEGER NOT NULL, body TEXT NOT NULL, set_aside_reason TEXT)"},
+        {kLocal, "CREATE INDEX bus_outbox_by_kind ON bus_outbox (kind, seq)"},
+    },
 };
 
 bool Fail(SqlDb& db, const std::string& what, std::string* error) {

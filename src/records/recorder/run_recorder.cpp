@@ -73,6 +73,7 @@ void RunRecorder::RunBegun(const Station& s) {
   ended_ = false;
   rowOpen_ = false;
   serialRowSeen_ = false;
+  if (OnBegun) OnBegun(*run_);
 }
 
 void RunRecorder::CloseRow() {

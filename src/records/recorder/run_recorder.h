@@ -38,6 +38,8 @@ class RunRecorder : public RunObserver {
   void Attach(Station& s);
   void Detach(Station& s);
 
+  // A run has begun: its record so far (id, start, variant, operator).
+  std::function<void(const RunRecord&)> OnBegun;
   // After each record is committed (the forwarder listens here).
   std::function<void(const RunRecord&)> OnSaved;
   // A record could not be saved; the text says why.
