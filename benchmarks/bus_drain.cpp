@@ -2,8 +2,10 @@
 // a local RabbitMQ node): an outbox of N UnitsTested messages drained to
 // the broker (messages per second), then single messages written as a
 // verdict writes them and timed until the broker's accept has removed them
-// from the outbox (p50, p95).
-//   bus_drain PORT [N]
+// from the outbox (p50, p95). The script purges the queue between the two:
+// a queue of 100,000 unread messages slows the broker's accepts down.
+//   bus_drain PORT N        drains N
+//   bus_drain PORT 0 M      times M single messages
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int n = argc > 2 ? std::atoi(argv[2]) : 100'000;
+  const int singles = argc > 3 ? std::atoi(argv[3]) : 0;
   const std::string dir = std::filesystem::temp_directory_path() / "bus-drain-XXXXXX";
   std::vector<char> name(dir.begin(), dir.end());
   name.push_back('\0');
@@ -68,9 +71,17 @@ int main(int argc, char** argv) {
   Outbox outbox(*db, n + 1000);
   std::vector<BusMessage> messages;
   size_t bytes = 0;
+  // One message made, copied under new ids: making each anew (a score of
+  // random ids apiece) would take longer than sending them.
+  const BusMessage made = UnitsTestedMessage("line1.station1", Sample(0), NowMs());
   for (int i = 0; i < n; ++i) {
-    messages.push_back(UnitsTestedMessage("line1.station1", Sample(i), NowMs()));
-    bytes += messages.back().Json.size();
+    BusMessage m = made;
+    char id[40];
+    std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", i);
+    m.Json.replace(m.Json.find(made.UniqueId), made.UniqueId.size(), id);
+    m.UniqueId = id;
+    bytes += m.Json.size();
+    messages.push_back(std::move(m));
   }
   if (!outbox.Add(messages, NowMs())) return 1;
   messages.clear();
@@ -93,13 +104,16 @@ int main(int argc, char** argv) {
     outbox.Count(&waiting, &setAside);
   }
   const double drained = Seconds(start);
-  std::printf("drained %d UnitsTested messages (%.1f kB each) in %.2f s: %.0f messages/s\n", n,
-              static_cast<double>(bytes) / n / 1024.0, drained, n / drained);
+  if (n > 0) {
+    std::printf("drained %d UnitsTested messages (%.1f kB each) in %.2f s: %.0f messages/s\n", n,
+                static_cast<double>(bytes) / n / 1024.0, drained, n / drained);
+    std::fflush(stdout);
+  }
 
   // One message at a time, as a verdict writes it (its own transaction),
   // until the broker's accept has removed it.
   std::vector<double> ms;
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < singles; ++i) {
     const auto t0 = std::chrono::steady_clock::now();
     outbox.Add({UnitsTestedMessage("line1.station1", Sample(i), NowMs())}, NowMs());
     sender.Nudge();
@@ -111,8 +125,10 @@ int main(int argc, char** argv) {
     ms.push_back(Seconds(t0) * 1000.0);
   }
   std::sort(ms.begin(), ms.end());
-  std::printf("verdict to accept (outbox row gone), %zu messages: p50 %.1f ms, p95 %.1f ms\n",
-              ms.size(), ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+  if (!ms.empty()) {
+    std::printf("verdict to accept (outbox row gone), %zu messages: p50 %.1f ms, p95 %.1f ms\n",
+                ms.size(), ms[ms.size() / 2], ms[ms.size() * 95 / 100]);
+  }
   sender.Stop();
   std::filesystem::remove_all(name.data());
   return waiting == 0 ? 0 : 1;

@@ -10,3 +10,5 @@ work=$(mktemp -d)
 trap 'python3 "$root/tests/bus/rabbitmq_node.py" stop "$work/node" >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
 read -r port _ < <(python3 "$root/tests/bus/rabbitmq_node.py" start "$work/node")
 "$build/bin/bus_drain" "$port" "$n"
+python3 "$root/tests/bus/rabbitmq_node.py" ctl "$work/node" purge_queue cfx.station >/dev/null
+"$build/bin/bus_drain" "$port" 0 300

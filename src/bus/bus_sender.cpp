@@ -58,6 +58,15 @@ struct BusSender::Shared {
   Status status;
   std::function<void()> changed;
   proton::container* container = nullptr;  // while one runs
+  // While a connection is open: its work queue, and what a nudge or a stop
+  // runs there (the container's own timers are not woken by either).
+  proton::work_queue* queue = nullptr;
+  std::function<void()> poke;
+
+  // Runs poke on the connection's thread, if there is one.
+  void Poke() {
+    if (queue) queue->add(poke);
+  }
 
   // The sender's thread only.
   std::unique_ptr<SqliteDb> db;
@@ -145,6 +154,11 @@ class Link : public proton::messaging_handler {
   void on_sender_open(proton::sender& sender) override {
     sender_ = sender;
     open_ = true;
+    {
+      std::lock_guard<std::mutex> lock(s_.mutex);
+      s_.queue = &sender.connection().work_queue();
+      s_.poke = [this] { Poked(); };
+    }
     s_.SetReason({}, true);
     SendMore();
   }
@@ -175,6 +189,10 @@ class Link : public proton::messaging_handler {
   void on_session_error(proton::session& s) override { Fail(s.error().what(), s.connection()); }
   void on_sender_error(proton::sender& s) override { Fail(s.error().what(), s.connection()); }
   void on_transport_close(proton::transport&) override {
+    {
+      std::lock_guard<std::mutex> lock(s_.mutex);
+      s_.queue = nullptr;
+    }
     Flush();
     if (!stopping_ && reason_.empty()) reason_ = "the broker closed the connection";
     finished_ = true;
@@ -190,6 +208,19 @@ class Link : public proton::messaging_handler {
   static int64_t SeqOf(const proton::tracker& t) {
     const proton::binary tag = t.tag();
     return std::atoll(std::string(tag.begin(), tag.end()).c_str());
+  }
+
+  // A nudge (new messages) or a stop, on the connection's thread.
+  void Poked() {
+    if (finished_) return;
+    if (s_.Stopping() && !closing_) {
+      closing_ = stopping_ = true;
+      closingSinceMs_ = SteadyMs();
+      Flush();
+      sender_.connection().close();
+      return;
+    }
+    SendMore();
   }
 
   void Tick(proton::container& c) {
@@ -341,6 +372,7 @@ void BusSender::Shared::Connect() {
   {
     std::lock_guard<std::mutex> lock(mutex);
     container = nullptr;
+    queue = nullptr;
   }
   if (Stopping()) return;
   if (failure.empty()) failure = Quoted(link.Reason());
@@ -400,6 +432,7 @@ BusSender::~BusSender() { Stop(); }
 void BusSender::Nudge() {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   shared_->nudged = true;
+  shared_->Poke();
 }
 
 bool BusSender::Stop(int maxWaitMs) {
@@ -407,6 +440,7 @@ bool BusSender::Stop(int maxWaitMs) {
   shared_->stop = true;
   shared_->changed = nullptr;
   shared_->wake.notify_all();
+  shared_->Poke();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxWaitMs);
   // A broker that does not answer the close: the container is stopped
   // outright for the last part of the wait.
