@@ -8,8 +8,8 @@ using nlohmann::json;
 namespace {
 std::string Text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
 
-BusMessage Envelope(const std::string& handle, const std::string& name, BusKind kind, json body,
-                    int64_t nowMs) {
+BusMessage Envelope(const std::string& handle, const std::string& name, BusKind kind,
+                    const json& body, int64_t nowMs) {
   BusMessage m;
   m.UniqueId = NewRecordId();
   m.Name = name;
