@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <proton/connection.hpp>
 #include <proton/connection_options.hpp>
 #include <proton/container.hpp>
@@ -124,6 +125,17 @@ struct BusSender::Shared {
 };
 
 namespace {
+// Keeps a Proton object that a call returns by value without copying it:
+// Proton's Windows DLLs export no vtables, so a copy would not link there.
+template <class T, class Make>
+void Keep(std::optional<T>& slot, Make make) {
+  struct Made {
+    Make& make;
+    operator T() const { return make(); }  // NOLINT(google-explicit-constructor)
+  };
+  slot.emplace(Made{make});
+}
+
 class Link : public proton::messaging_handler {
  public:
   explicit Link(BusSender::Shared& s) : s_(s) {}
@@ -147,12 +159,11 @@ class Link : public proton::messaging_handler {
     proton::sender_options senderOptions;
     senderOptions.delivery_mode(proton::delivery_mode::AT_LEAST_ONCE);
     senderOptions.target(proton::target_options().address(settings.Target));
-    connection.open_sender(settings.Target, senderOptions);
+    Keep(sender_, [&] { return connection.open_sender(settings.Target, senderOptions); });
     Tick(c);
   }
 
   void on_sender_open(proton::sender& sender) override {
-    sender_ = sender;
     open_ = true;
     {
       std::lock_guard<std::mutex> lock(s_.mutex);
@@ -217,7 +228,7 @@ class Link : public proton::messaging_handler {
       closing_ = stopping_ = true;
       closingSinceMs_ = SteadyMs();
       Flush();
-      sender_.connection().close();
+      sender_->connection().close();
       return;
     }
     SendMore();
@@ -230,7 +241,7 @@ class Link : public proton::messaging_handler {
       closingSinceMs_ = SteadyMs();
       Flush();
       if (open_) {
-        sender_.connection().close();
+        sender_->connection().close();
       } else {
         c.stop();
         return;
@@ -256,7 +267,7 @@ class Link : public proton::messaging_handler {
         SteadyMs() - inFlight_.front().second > s_.settings.SettleSeconds * 1000LL) {
       Fail("the broker did not settle a message within " +
                std::to_string(s_.settings.SettleSeconds) + " s",
-           sender_.connection());
+           sender_->connection());
     }
     SendMore();
     c.schedule(proton::duration(kTickMs), [this, &c] { Tick(c); });
@@ -268,7 +279,7 @@ class Link : public proton::messaging_handler {
     // alone until the broker settles it: the ones behind it are not sent
     // again and again meanwhile.
     const int window = s_.failingSeq != 0 ? 1 : kWindow;
-    const int room = std::min(sender_.credit(), window - static_cast<int>(inFlight_.size()));
+    const int room = std::min(sender_->credit(), window - static_cast<int>(inFlight_.size()));
     if (room <= 0) return;
     std::vector<OutboxEntry> entries;
     if (!s_.outbox->Waiting(lastSent_, room, &entries)) {
@@ -299,7 +310,7 @@ class Link : public proton::messaging_handler {
       m.properties().put("cfx-message", e.Message.Name);
       m.properties().put("cfx-handle", settings.Handle);
       const std::string tag = std::to_string(e.Seq);
-      sender_.send(m, proton::binary(tag));
+      sender_->send(m, proton::binary(tag));
       inFlight_.emplace_back(e.Seq, SteadyMs());
       lastSent_ = e.Seq;
     }
@@ -339,7 +350,7 @@ class Link : public proton::messaging_handler {
   }
 
   BusSender::Shared& s_;
-  proton::sender sender_;
+  std::optional<proton::sender> sender_;  // from the connection's start
   bool open_ = false;
   bool closing_ = false;
   bool stopping_ = false;  // the station is closing
