@@ -97,6 +97,16 @@ struct BusStation {
     return passed != fails;
   }
 
+  // The window's status line once it says something (empty after 10 s).
+  std::string WaitStatus() {
+    std::string status;
+    for (int i = 0; i < 200 && status.empty(); ++i) {
+      status = bus->StatusText();
+      if (status.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return status;
+  }
+
   // Polls until nothing waits (or the limit); the status text meanwhile.
   bool Drained(int seconds = 60) {
     for (int i = 0; i < seconds * 20; ++i) {
@@ -234,11 +244,7 @@ TEST_F(BrokerTest, BrokerStoppedMidRunsLosesNothing) {
     ASSERT_TRUE(s.Drained());
     ASSERT_TRUE(Node("halt"));
     for (int i = 4; i < 8; ++i) ASSERT_TRUE(s.Board(400 + i, i == 5)) << "never waits";
-    std::string status;
-    for (int i = 0; i < 100 && status.empty(); ++i) {
-      status = s.bus->StatusText();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string status = s.WaitStatus();
     EXPECT_NE(status.find("messages waiting for the factory bus \xE2\x80\x94 "), std::string::npos)
         << status;
     ASSERT_TRUE(Node("resume"));
@@ -286,11 +292,7 @@ TEST_F(BrokerTest, WrongPasswordIsToldAndNothingIsLost) {
     BusStation s(path, Settings(false, ""), Login{"station", "not-the-password"});
     ASSERT_TRUE(s.bus);
     ASSERT_TRUE(s.Board(600, false));
-    std::string status;
-    for (int i = 0; i < 200 && status.empty(); ++i) {
-      status = s.bus->StatusText();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string status = s.WaitStatus();
     EXPECT_NE(status.find("waiting for the factory bus"), std::string::npos);
     EXPECT_NE(status.find("uthentication"), std::string::npos) << status;
     EXPECT_EQ(status.find("not-the-password"), std::string::npos) << "never printed";
@@ -308,11 +310,7 @@ TEST_F(BrokerTest, TlsChecksTheBrokerAgainstTheLinesCa) {
     BusStation s(path, Settings(true, certs + "/other-ca.pem"));
     ASSERT_TRUE(s.bus);
     ASSERT_TRUE(s.Board(700, false));
-    std::string status;
-    for (int i = 0; i < 200 && status.empty(); ++i) {
-      status = s.bus->StatusText();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    const std::string status = s.WaitStatus();
     EXPECT_NE(status.find("waiting for the factory bus"), std::string::npos) << status;
   }
   EXPECT_TRUE(Consume(0.5).empty()) << "nothing to a broker the CA does not vouch for";
