@@ -12,7 +12,7 @@ layers=(
   "platform"
   "platform/absent platform/d2xx_loader platform/linux platform/sim platform/windows"
   "records"
-  "labels"
+  "labels bus"
   "diag"
   "usb"
   "link"

@@ -2,7 +2,8 @@
 # Installs what building and running the station needs (Debian 12, as
 # root); with --tests also what the test command needs beyond that (the
 # Windows cross build and Wine, CUPS, the barcode and PDF readers and
-# node for the label tests, QEMU and an initramfs's tools for the VM
+# node for the label tests, a RabbitMQ node and an AMQP consumer for the
+# factory bus, QEMU and an initramfs's tools for the VM
 # tests of tests/vm, which fetch Debian's kernel themselves; a Chinese font
 # that has the Latin letters too, for the Windows windows' names in 张). Safe to run again; does nothing when
 # everything is there.
@@ -16,6 +17,7 @@ PACKAGES=(
   libatspi2.0-dev libx11-dev
   libsqlite3-dev libpq-dev qt6-charts-dev nlohmann-json3-dev
   libzint-dev
+  libqpid-proton-cpp12-dev
   xvfb xauth dbus dbus-x11 at-spi2-core
   fonts-liberation2
   time
@@ -33,6 +35,7 @@ if [ "${1:-}" = "--tests" ]; then
     cups cups-bsd cups-client cups-filters printer-driver-cups-pdf
     zxing-cpp-tools poppler-utils ghostscript nodejs
     fonts-wqy-microhei
+    rabbitmq-server python3-qpid-proton python3-jsonschema
   )
 fi
 

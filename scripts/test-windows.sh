@@ -113,4 +113,8 @@ trap - EXIT
 # The windowed station, its window tests and the installer (needs a Qt SDK
 # for MinGW; says so when it skips).
 bash scripts/test-windows-gui.sh || status=1
+# The station's records and messages on the factory bus, to a RabbitMQ node
+# on the Linux side (needs the toolchains' Qpid Proton; says so when it
+# skips).
+bash scripts/test-windows-bus.sh || status=1
 exit "$status"

@@ -10,6 +10,10 @@
 #include "records/recorder/station_records.h"
 #include "station/station.h"
 
+#ifdef STATION_FACTORY_BUS
+#include "app/factory_bus_startup.h"
+#endif
+
 RecordsStartup::RecordsStartup() = default;
 RecordsStartup::~RecordsStartup() {
   Close([](const std::string&) {});
@@ -34,6 +38,10 @@ std::string RecordsStartup::Close(const std::function<void(const std::string&)>&
     if (!closing.Lost.empty()) log("the records not kept, one a line:\n" + closing.Lost);
   }
   Forwarder.reset();
+#ifdef STATION_FACTORY_BUS
+  if (Bus) Bus->Close();
+#endif
+  Bus.reset();
   Local.reset();
   return notice;
 }
@@ -42,8 +50,13 @@ std::string RecordsStartup::StatusText() {
   if (!Local) return {};  // closed
   RecordForwarder::Status server;
   if (Forwarder) server = Forwarder->CurrentStatus();
-  return RecordsStatusText(Local->Waiting().Waiting(), Local->Waiting().LastError(),
-                           Forwarder ? &server : nullptr);
+  std::string text = RecordsStatusText(Local->Waiting().Waiting(), Local->Waiting().LastError(),
+                                       Forwarder ? &server : nullptr);
+#ifdef STATION_FACTORY_BUS
+  const std::string bus = Bus ? Bus->StatusText() : std::string();
+  if (!bus.empty()) text += (text.empty() ? "" : "\n") + bus;
+#endif
+  return text;
 }
 
 void RecordsStartup::SetOnStatusChanged(std::function<void()> changed) {
@@ -52,6 +65,9 @@ void RecordsStartup::SetOnStatusChanged(std::function<void()> changed) {
     if (log) log(e);
     changed();
   };
+#ifdef STATION_FACTORY_BUS
+  if (Bus) Bus->SetOnStatusChanged(changed);
+#endif
   if (Forwarder) Forwarder->SetOnStatusChanged(std::move(changed));
 }
 
@@ -63,15 +79,20 @@ std::unique_ptr<RecordsStartup> StartRecords(Station& station, const CommandLine
     return nullptr;
   }
   auto records = std::make_unique<RecordsStartup>();
+  const auto now = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+  };
+  RecordStore::SaveHook alsoInSave;
+#ifdef STATION_FACTORY_BUS
+  std::string busError;
+  records->Bus = FactoryBus::FromSettings(station.DataDir, now, &busError);
+  if (!busError.empty()) log("the station is not on the factory bus: " + busError);
+  if (records->Bus) alsoInSave = records->Bus->AlsoInSave();
+#endif
   std::string error;
-  records->Local = StationRecords::Open(
-      station, path,
-      [] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-      },
-      &error);
+  records->Local = StationRecords::Open(station, path, now, &error, alsoInSave);
   if (!records->Local) {
     log("board runs are not recorded: " + error);
     return nullptr;
@@ -103,5 +124,12 @@ std::unique_ptr<RecordsStartup> StartRecords(Station& station, const CommandLine
       records->Local->Recorder().OnSaved = [forwarder](const RunRecord&) { forwarder->Nudge(); };
     }
   }
+#ifdef STATION_FACTORY_BUS
+  if (records->Bus) {
+    records->Bus->Start(path, records->Local->Recorder(), records->Local->Store().Db());
+    log("publishing to the factory bus at " + records->Bus->Settings().Address + " " +
+        records->Bus->Settings().Target + " as " + records->Bus->Settings().Handle);
+  }
+#endif
   return records;
 }

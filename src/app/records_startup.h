@@ -13,17 +13,22 @@
 struct Station;
 class StationRecords;
 class RecordForwarder;
+class FactoryBus;
 
 struct RecordsStartup {
   RecordsStartup();
   ~RecordsStartup();  // closes, if no one did
   std::unique_ptr<StationRecords> Local;
   std::unique_ptr<RecordForwarder> Forwarder;
+  // The factory's message bus, when the line has set it up (the build may
+  // have none: shared, so that this header needs no bus).
+  std::shared_ptr<FactoryBus> Bus;
   // The window's line about the records (empty while all is well).
   std::string StatusText();
   // The station is closing: the run under way is recorded as abandoned,
   // the records the file still does not take are kept for the next start,
-  // then the forwarder stops (what it has not sent waits in the file).
+  // then the forwarder and the bus's sender stop (what they have not sent
+  // waits in the file; the sender is waited for 3 s at most).
   // What the operator must be told (also said through log), or empty.
   // Once; later calls return empty.
   std::string Close(const std::function<void(const std::string&)>& log);

@@ -324,6 +324,16 @@ const std::vector<std::vector<Migration>> kMigrations = {
          "CREATE TABLE run_labels (run_id TEXT PRIMARY KEY, status TEXT NOT NULL,"
          " printer TEXT NOT NULL, at TEXT NOT NULL, problem TEXT NOT NULL)"},
     },
+    // 10: the station's messages for the factory's bus until the broker has
+    // accepted them, in the order written (bus/outbox.h). A key never used
+    // twice keeps that order across deletes.
+    {
+        {kLocal,
+         "CREATE TABLE bus_outbox (seq INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " unique_id TEXT NOT NULL, name TEXT NOT NULL, kind INTEGER NOT NULL,"
+         " created_ms INTEGER NOT NULL, body TEXT NOT NULL, set_aside_reason TEXT)"},
+        {kLocal, "CREATE INDEX bus_outbox_by_kind ON bus_outbox (kind, seq)"},
+    },
 };
 
 bool Fail(SqlDb& db, const std::string& what, std::string* error) {

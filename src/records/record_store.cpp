@@ -139,6 +139,12 @@ bool RecordStore::Save(const RunRecord& record, bool* stored) {
   }
   if (!db_.Exec("INSERT INTO run_logs (run_id, lines) VALUES ($1, $2)", {r.Id, JoinLines(r.Log)}))
     return Fail("cannot save the log of record " + r.Id);
+  std::string hookError;
+  if (alsoInSave_ && !alsoInSave_(db_, r, &hookError)) {
+    error_ = "cannot save record " + r.Id + ": " + hookError;
+    refused_ = false;
+    return false;
+  }
   if (!transaction.Commit()) return Fail("cannot commit record " + r.Id);
   if (stored) *stored = true;
   return true;

@@ -3,6 +3,7 @@
 // record sent twice (a retried forward) changes nothing.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,13 @@ constexpr const char* kNotPrinted = "not printed";
 
 class RecordStore {
  public:
-  explicit RecordStore(SqlDb& db) : db_(db) {}
+  // More statements for the same transaction as a record's save, run on
+  // the station's file after the record's own (what must be kept with the
+  // record or not at all). False, with *error, undoes the whole save.
+  using SaveHook = std::function<bool(SqlDb& db, const RunRecord& record, std::string* error)>;
+
+  explicit RecordStore(SqlDb& db, SaveHook alsoInSave = {})
+      : db_(db), alsoInSave_(std::move(alsoInSave)) {}
 
   SqlDb& Db() { return db_; }
   const std::string& Error() const { return error_; }
@@ -70,6 +77,7 @@ class RecordStore {
   bool SaveOnServer(const RunRecord& r, const std::vector<SqlParam>& values, int64_t* changed);
 
   SqlDb& db_;
+  const SaveHook alsoInSave_;
   std::string error_;
   bool refused_ = false;
 };

@@ -83,6 +83,7 @@ void RunRecorder::Begin(const RunBegun& begun) {
   ended_ = false;
   rowOpen_ = false;
   serialRowSeen_ = false;
+  if (OnBegun) OnBegun(*run_);
 }
 
 void RunRecorder::CloseRow() {

@@ -44,6 +44,9 @@ class RunRecorder {
   void Attach(RunEvents& events);
   void Detach(const RunFacts& now);
 
+  // A run has begun: its record so far (id, start, variant, operator). On
+  // the thread that published the run's start (the window's).
+  std::function<void(const RunRecord&)> OnBegun;
   // After each record is committed (the forwarder listens here): on the
   // thread that published the run's end (the window's), or on the save
   // queue's thread for a record saved again later (StationRecords). A

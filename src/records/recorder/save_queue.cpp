@@ -6,8 +6,11 @@
 #include "records/record_store.h"
 #include "records/sqlite_db.h"
 
-SaveQueue::SaveQueue(std::string path, int retryMs)
-    : path_(std::move(path)), retryMs_(retryMs), thread_([this] { Run(); }) {}
+SaveQueue::SaveQueue(std::string path, int retryMs, RecordStore::SaveHook alsoInSave)
+    : path_(std::move(path)),
+      retryMs_(retryMs),
+      alsoInSave_(std::move(alsoInSave)),
+      thread_([this] { Run(); }) {}
 
 SaveQueue::~SaveQueue() { Finish(); }
 
@@ -63,7 +66,7 @@ bool SaveQueue::SaveWaiting() {
   // Tried again soon anyway; and closing waits for the try under way.
   if (db) db->SetBusyWaitMs(retryMs_);
   if (db && MigrateRecords(*db, &error)) {
-    RecordStore store(*db);
+    RecordStore store(*db, alsoInSave_);
     size_t saved = 0;
     for (; saved < batch.size(); ++saved) {
       if (!store.Save(batch[saved])) {

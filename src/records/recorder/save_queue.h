@@ -13,12 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "records/record_store.h"
 #include "records/run_record.h"
 
 class SaveQueue {
  public:
-  // path: the station's record file (the queue opens its own connection).
-  SaveQueue(std::string path, int retryMs = 1000);
+  // path: the station's record file (the queue opens its own connection);
+  // alsoInSave: as the station's own store has it.
+  explicit SaveQueue(std::string path, int retryMs = 1000, RecordStore::SaveHook alsoInSave = {});
   // Finish, if not done yet.
   ~SaveQueue();
   SaveQueue(const SaveQueue&) = delete;
@@ -44,6 +46,7 @@ class SaveQueue {
 
   const std::string path_;
   const int retryMs_;
+  const RecordStore::SaveHook alsoInSave_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::vector<RunRecord> waiting_;

@@ -14,7 +14,8 @@
 #include "station/station.h"
 
 std::unique_ptr<StationRecords> StationRecords::Open(Station& s, const std::string& path,
-                                                     RunRecorder::NowFn now, std::string* error) {
+                                                     RunRecorder::NowFn now, std::string* error,
+                                                     RecordStore::SaveHook alsoInSave) {
 #ifdef SIGXFSZ
   // A file size limit (ulimit -f) then fails the write (EFBIG), a failed
   // save like a full disk, instead of killing the station mid-run.
@@ -27,17 +28,17 @@ std::unique_ptr<StationRecords> StationRecords::Open(Station& s, const std::stri
     return nullptr;
   }
   return std::unique_ptr<StationRecords>(
-      new StationRecords(s, path, std::move(db), std::move(now)));
+      new StationRecords(s, path, std::move(db), std::move(now), std::move(alsoInSave)));
 }
 
 StationRecords::StationRecords(Station& s, std::string path, std::unique_ptr<SqliteDb> db,
-                               RunRecorder::NowFn now)
+                               RunRecorder::NowFn now, RecordStore::SaveHook alsoInSave)
     : station_(s),
       path_(std::move(path)),
       db_(std::move(db)),
-      store_(*db_),
+      store_(*db_, alsoInSave),
       recorder_(store_, StationName(), StationProgramVersion(), std::move(now)),
-      queue_(path_) {
+      queue_(path_, 1000, std::move(alsoInSave)) {
   db_->SetBusyWaitMs(kWindowBusyWaitMs);
   recorder_.OnSaveFailed = [this](const RunRecord& r) { queue_.Add(r, store_.Error()); };
   queue_.SetOnSaved([this](const RunRecord& r) { recorder_.TellSaved(r); });

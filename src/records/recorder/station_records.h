@@ -23,8 +23,11 @@ class StationRecords {
   static constexpr int kWindowBusyWaitMs = 250;
   // Null with *error set when the file cannot be opened or migrated; the
   // station then runs without records.
+  // alsoInSave: run inside each record's save, in the file's transaction
+  // (see RecordStore::SaveHook), also for the records saved later.
   static std::unique_ptr<StationRecords> Open(Station& s, const std::string& path,
-                                              RunRecorder::NowFn now, std::string* error);
+                                              RunRecorder::NowFn now, std::string* error,
+                                              RecordStore::SaveHook alsoInSave = {});
   ~StationRecords();  // closes, if no one did
 
   // What closing left: the records the file still did not take and where
@@ -56,8 +59,8 @@ class StationRecords {
   const std::string& Path() const { return path_; }
 
  private:
-  StationRecords(Station& s, std::string path, std::unique_ptr<SqliteDb> db,
-                 RunRecorder::NowFn now);
+  StationRecords(Station& s, std::string path, std::unique_ptr<SqliteDb> db, RunRecorder::NowFn now,
+                 RecordStore::SaveHook alsoInSave);
   void TakeInSpools();
   void RemoveSpools(const std::string& except);
 
