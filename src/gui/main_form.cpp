@@ -383,7 +383,17 @@ void TMainForm::SetWindowHeight(int windowHeight) {
   GroupBox1->setVisible(groupShown);
 }
 
-int TMainForm::ImageBottom() const { return Image->y() + Image->height(); }
+void TMainForm::ShowCompact() {
+  if (FullHeight == 0) {
+    FullHeight = WindowHeight();
+    CompactHeight = Image->y() + Image->height() + kCompactMargin;
+  }
+  SetWindowHeight(CompactHeight);
+}
+
+void TMainForm::ToggleAdvanced() {
+  SetWindowHeight(WindowHeight() != FullHeight ? FullHeight : CompactHeight);
+}
 
 int TMainForm::ScreenWidth() const {
   const QScreen* s = screen();
@@ -460,7 +470,7 @@ void TMainForm::HidePassed() {
 // button that opened them.
 TempSerialAnswer TMainForm::ShowTempSerial(const std::string& initialText) {
   if (!tempSerial_ || !station_) return {};
-  QPoint at = frameGeometry().topLeft() + QPoint(ChangeButton->x(), station_->CompactHeight);
+  QPoint at = frameGeometry().topLeft() + QPoint(ChangeButton->x(), CompactHeight);
   TempSerialAnswer answer = tempSerial_->Run(initialText, at);
   TakeBackFocus();
   return answer;
@@ -469,7 +479,7 @@ TempSerialAnswer TMainForm::ShowTempSerial(const std::string& initialText) {
 NewSequenceAnswer TMainForm::ShowNewSequence(const std::string& filePath,
                                              const std::string& initialText) {
   if (!newSequence_ || !station_) return {};
-  QPoint at = frameGeometry().topLeft() + QPoint(ChangeAllButton->x(), station_->CompactHeight);
+  QPoint at = frameGeometry().topLeft() + QPoint(ChangeAllButton->x(), CompactHeight);
   NewSequenceAnswer answer = newSequence_->Run(filePath, initialText, at);
   TakeBackFocus();
   return answer;

@@ -32,6 +32,8 @@ class TMainForm : public QWidget, public StationView {
   static constexpr int kClientHeight = 361;
   // Window heights the core works with include the caption and borders.
   static constexpr int kFrameAllowance = kWindowFrameAllowance;
+  // The compact window ends this far below the picture.
+  static constexpr int kCompactMargin = 32;
   static constexpr int kActionTimerMs = TickDriver::kActionPeriodMs;
   static constexpr int kLinkTimerMs = TickDriver::kLinkPeriodMs;
 
@@ -79,9 +81,8 @@ class TMainForm : public QWidget, public StationView {
   void SetConfigList(const std::vector<std::string>& partNumbers) override;
   void SetConfigDetails(const std::string& imageName, const std::string& hwType,
                         const std::string& usbSerial) override;
-  int WindowHeight() const override;
-  void SetWindowHeight(int height) override;
-  int ImageBottom() const override;
+  void ShowCompact() override;
+  void ToggleAdvanced() override;
   int ScreenWidth() const override;
   void SetWindowPosition(int left, int top) override;
   void SetActionTimerEnabled(bool enabled) override;
@@ -94,8 +95,16 @@ class TMainForm : public QWidget, public StationView {
   NewSequenceAnswer ShowNewSequence(const std::string& filePath,
                                     const std::string& initialText) override;
 
+  // The window's heights, caption and borders included: as designed (the
+  // "Serial Numbers" group shown) and compact. Taken when the window is first
+  // shown compact; the serial number dialogs open just below the compact one.
+  int FullHeight = 0;
+  int CompactHeight = 0;
+
  private:
   void BuildControls();
+  int WindowHeight() const;
+  void SetWindowHeight(int height);
   void ConnectHandlers();
   // Runs a core handler once start-up has given the window its station.
   void Run(void (*handler)(Station&));

@@ -15,7 +15,6 @@
 
 namespace {
 constexpr int kCentredAreaWidth = 640;
-constexpr int kCompactMargin = 32;
 
 // Every unprogrammed USB chip of the board family has the same identity;
 // without this flag Windows would install each one as a new device.
@@ -74,9 +73,7 @@ std::optional<StartupFailure> FormCreate(Station& s, const StartupArguments& arg
   SetUsbFlags(s);
   LoadLastSerialNumber(s);
 
-  s.FullHeight = s.view.WindowHeight();
-  s.CompactHeight = s.view.ImageBottom() + kCompactMargin;
-  s.view.SetWindowHeight(s.CompactHeight);
+  s.view.ShowCompact();
 
   EngineStart(s);
 
@@ -101,10 +98,4 @@ std::optional<StartupFailure> FormCreate(Station& s, const StartupArguments& arg
   return LoadProductConfigs(s, reader);
 }
 
-void EngineerButtonClick(Station& s) {
-  if (s.view.WindowHeight() != s.FullHeight) {
-    s.view.SetWindowHeight(s.FullHeight);
-  } else {
-    s.view.SetWindowHeight(s.CompactHeight);
-  }
-}
+void EngineerButtonClick(Station& s) { s.view.ToggleAdvanced(); }

@@ -24,5 +24,6 @@ std::optional<StartupFailure> FormCreate(Station& s, const StartupArguments& arg
 // The main window's left edge: centres a 640-pixel area on the screen.
 int MainWindowLeft(int screenWidth);
 
-// "&Advanced": toggles between the full and the compact window.
+// "&Advanced": toggles between the full and the compact window (the
+// view knows their heights).
 void EngineerButtonClick(Station& s);

@@ -69,7 +69,7 @@ void ChangeButtonClick(Station& s) {
       s.SerialJustThisCard = 0;
     }
   }
-  s.view.SetWindowHeight(s.CompactHeight);
+  s.view.ShowCompact();
 }
 
 namespace {
@@ -118,5 +118,5 @@ void ChangeAllButtonClick(Station& s) {
     SerNoFile file(s);
     ChangeSequence(s, file);
   }  // releases the file if it is still held
-  s.view.SetWindowHeight(s.CompactHeight);
+  s.view.ShowCompact();
 }

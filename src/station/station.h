@@ -62,8 +62,6 @@ struct Station {
   std::string DataDir;
   std::string ConfigFilePath;
   std::string SerialFilePath;
-  int FullHeight = 0;
-  int CompactHeight = 0;
 
   // Product configuration.
   std::array<ProductConfig, kMaxProductConfigs> ProductConfigs;

@@ -66,11 +66,12 @@ class StationView {
   virtual void SetConfigDetails(const std::string& imageName, const std::string& hwType,
                                 const std::string& usbSerial) = 0;
 
-  // Window height (the "&Advanced" toggle) and the design figures the
-  // start-up derives FullHeight and CompactHeight from.
-  virtual int WindowHeight() const = 0;
-  virtual void SetWindowHeight(int height) = 0;
-  virtual int ImageBottom() const = 0;  // Image top + Image height
+  // The main window's two sizes, which the view knows: compact (down to
+  // just below the picture) and full (as designed, with the "Serial
+  // Numbers" group). ToggleAdvanced is "&Advanced": full unless the window
+  // is full, else compact.
+  virtual void ShowCompact() = 0;
+  virtual void ToggleAdvanced() = 0;
   // Where the main window goes at start-up. A view without a screen keeps
   // these defaults.
   virtual int ScreenWidth() const { return 640; }

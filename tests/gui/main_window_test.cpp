@@ -43,9 +43,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(g.Timer("USBLink")->interval(), 10);
     // Compact: the group of serial number buttons is below the window's edge.
     QCOMPARE(main.width(), 792);
-    QCOMPARE(g.S().FullHeight, 361 + TMainForm::kFrameAllowance);
-    QCOMPARE(g.S().CompactHeight, 231 + 49 + 32);
-    QCOMPARE(main.height(), g.S().CompactHeight - TMainForm::kFrameAllowance);
+    QCOMPARE(g.Main().FullHeight, 361 + TMainForm::kFrameAllowance);
+    QCOMPARE(g.Main().CompactHeight, 231 + 49 + 32);
+    QCOMPARE(main.height(), g.Main().CompactHeight - TMainForm::kFrameAllowance);
     QVERIFY(main.height() <= g.Find<QGroupBox>("GroupBox1")->y());
     QVERIFY(main.height() >= 231 + 49);
     // Program lies over Next, in front of it.
@@ -202,7 +202,7 @@ class MainWindowTest : public QObject {
       if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
     });
     Click(g, "ChangeButton");
-    QCOMPARE(g.Main().height(), g.S().CompactHeight - TMainForm::kFrameAllowance);
+    QCOMPARE(g.Main().height(), g.Main().CompactHeight - TMainForm::kFrameAllowance);
   }
 
   void passedWindowSitsBelowTheMainWindow() {

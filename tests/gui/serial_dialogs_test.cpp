@@ -35,7 +35,7 @@ class SerialDialogsTest : public QObject {
     QCOMPARE(title, QString("Temporary Serial Number"));
     QCOMPARE(offered, QString("000123"));
     QVERIFY(justChecked);
-    QCOMPARE(at, g.Main().frameGeometry().topLeft() + QPoint(25, g.S().CompactHeight));
+    QCOMPARE(at, g.Main().frameGeometry().topLeft() + QPoint(25, g.Main().CompactHeight));
     QVERIFY(answer.accepted);
     QCOMPARE(answer.text, std::string("500"));
     QVERIFY(answer.radioOverwrite);
@@ -142,7 +142,7 @@ class SerialDialogsTest : public QObject {
     QVERIFY(path.endsWith(shown));
     QVERIFY(labelWidth + 20 <= dialogWidth);
     QVERIFY(oneMoreWidth + 20 > dialogWidth);
-    QCOMPARE(at, g.Main().frameGeometry().topLeft() + QPoint(165, g.S().CompactHeight));
+    QCOMPARE(at, g.Main().frameGeometry().topLeft() + QPoint(165, g.Main().CompactHeight));
   }
 
   void changeAllDialogKeepsAShortPathWhole() {

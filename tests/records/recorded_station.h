@@ -23,7 +23,6 @@ struct RecordedStation : BenchStationFixture {
     platform.exclusiveFiles = &files;
     Station& s = MakeWith(/*is12V=*/false);
     s.SerialFilePath = dir.Write("Serial.csv", SerialRecords(1, 123));
-    s.CompactHeight = 312;
     s.RetestMode = 1;
     s.CurrentStage = &RetestSequence[0];
     s.LastStage = &RetestSequence[kRetestRows - 1];

@@ -30,9 +30,8 @@ class FakeView : public StationView {
     HWType = hw;
     USBSerial = serial;
   }
-  int WindowHeight() const override { return Height; }
-  void SetWindowHeight(int h) override { Height = h; }
-  int ImageBottom() const override { return 280; }
+  void ShowCompact() override { Height = CompactHeight; }
+  void ToggleAdvanced() override { Height = Height != FullHeight ? FullHeight : CompactHeight; }
   int ScreenWidth() const override { return Screen; }
   void SetWindowPosition(int left, int top) override {
     Left = left;
@@ -63,6 +62,7 @@ class FakeView : public StationView {
   std::vector<std::string> ConfigList;
   std::string ImageName, HWType, USBSerial;
   int Height = 400;  // designed height
+  int FullHeight = 400, CompactHeight = 280 + 32;
   int Screen = 1024;
   int Left = -1000, Top = -1000;  // not placed yet
   bool ActionTimerEnabled = true;

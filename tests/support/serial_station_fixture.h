@@ -23,7 +23,6 @@ struct SerialStationFixture {
     s.SerialFilePath = dir.Write("Serial.csv", serialFile);
     s.ProductConfigs[1].PartNumber = "DK-100";
     s.SelectedConfig = 1;
-    s.CompactHeight = 312;
     return s;
   }
   std::string FileBytes() const { return TempDir::Read(f.station->SerialFilePath); }

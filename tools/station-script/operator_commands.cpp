@@ -83,7 +83,7 @@ CommandParser ButtonCommand(const Button& button) {
 // The serial number group box shows only in the expanded window.
 void Expand(ScriptRun& r) {
   Settle(r);
-  if (r.View().WindowHeight() == r.GetStation().FullHeight) return;
+  if (r.View().Expanded()) return;
   Say(r, "Advanced");
   r.Scripted().Click(EngineerButtonClick);
 }

@@ -33,9 +33,10 @@ class ScriptView : public StationView {
   void SetConfigList(const std::vector<std::string>& partNumbers) override;
   void SetConfigDetails(const std::string& imageName, const std::string& hwType,
                         const std::string& usbSerial) override;
-  int WindowHeight() const override { return height_; }
-  void SetWindowHeight(int height) override { height_ = height; }
-  int ImageBottom() const override { return kImageBottom; }
+  void ShowCompact() override { height_ = kCompactHeight; }
+  void ToggleAdvanced() override {
+    height_ = height_ != kDesignedHeight ? kDesignedHeight : kCompactHeight;
+  }
   void SetActionTimerEnabled(bool enabled) override;
   MessageAnswer MessageBox(const std::string& text, const std::string& caption,
                            MessageButtons buttons, bool serviceNotification) override;
@@ -80,9 +81,12 @@ class ScriptView : public StationView {
   // The Failed window opened with this report.
   std::function<void(const std::string& report)> OnFailedShown;
 
-  // The designed window: the start-up derives the compact height from it.
+  // "&Advanced" open: the serial number group is in sight.
+  bool Expanded() const { return height_ == kDesignedHeight; }
+
+  // The window's two heights: as designed, and compact (below the picture).
   static constexpr int kDesignedHeight = 400;
-  static constexpr int kImageBottom = 280;
+  static constexpr int kCompactHeight = 280 + 32;
 
  private:
   struct Screen {

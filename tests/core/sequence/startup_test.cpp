@@ -51,9 +51,7 @@ TEST_F(StartupTest, PreparesTheStationFromTheProgramsDirectory) {
   EXPECT_EQ(s().ConfigCount, 3);
   EXPECT_EQ(f.view.ConfigList, (std::vector<std::string>{"DN-12", "DN-LITE"}));
   EXPECT_EQ(s().SelectedConfig, 0);
-  // The window: designed height kept as FullHeight, shown compact, placed.
-  EXPECT_EQ(s().FullHeight, 400);
-  EXPECT_EQ(s().CompactHeight, 280 + 32);
+  // The window: shown compact, placed.
   EXPECT_EQ(f.view.Height, 312);
   EXPECT_EQ(f.view.Left, 192);
   EXPECT_EQ(f.view.Top, 0);

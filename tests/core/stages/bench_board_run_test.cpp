@@ -23,7 +23,6 @@ class BenchBoardRunTest : public ::testing::TestWithParam<BenchKind>, public Ben
   void SetUp() override {
     Station& s = MakeWith(/*is12V=*/false);
     s.SerialFilePath = dir.Write("Serial.csv", SerialRecords(1, 123));
-    s.CompactHeight = 312;
     s.RetestMode = 1;
     s.CurrentStage = &RetestSequence[1];
     s.LastStage = &RetestSequence[kRetestRows - 1];
