@@ -1,6 +1,5 @@
-# The DLLs of SQLite and libpq (with the OpenSSL libraries libpq loads), and
-# zint's, go
-# beside the Windows programs, as Windows finds a program's DLLs in its own
+# The DLLs of SQLite and libpq (with the OpenSSL libraries libpq loads),
+# zint's and Qpid Proton's go beside the Windows programs, as Windows finds a program's DLLs in its own
 # folder: the tests run from there under Wine and the installer takes them.
 if(NOT WIN32 OR NOT TARGET station_records)
   return()
@@ -23,6 +22,13 @@ endif()
 if(ZINT_LIBRARY)
   get_filename_component(zint_lib_dir "${ZINT_LIBRARY}" DIRECTORY)
   list(APPEND station_dlls "${zint_lib_dir}/../bin/libzint.dll")
+endif()
+# Qpid Proton, for the factory bus: the C++ binding and the two C libraries
+# it loads (its package's folder is <prefix>/lib/cmake/ProtonCpp).
+if(TARGET station_bus AND ProtonCpp_DIR)
+  foreach(dll libqpid-proton-cpp.dll libqpid-proton-core.dll libqpid-proton-proactor.dll)
+    list(APPEND station_dlls "${ProtonCpp_DIR}/../../../bin/${dll}")
+  endforeach()
 endif()
 foreach(dll ${station_dlls})
   if(NOT EXISTS "${dll}")

@@ -338,9 +338,13 @@ cmake -S . -B build-win-qt -G Ninja -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt
   -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
   -DSTATION_MINGW_STATIC_RUNTIME=OFF -DSTATION_MINGW_STRIP=ON -DSTATION_DEBUG_INFO=0 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTATION_WERROR=ON -DSTATION_BENCHMARKS=OFF \
-  "-DSTATION_MINGW_DEPS=$mingw_deps" "-DSTATION_ZINT_PREFIX=$zint_proton"
+  "-DSTATION_MINGW_DEPS=$mingw_deps" "-DSTATION_ZINT_PREFIX=$zint_proton" \
+  "-DQT_ADDITIONAL_PACKAGES_PREFIX_PATH=$zint_proton"
 grep -q "^STATION_LABEL_PRINT:INTERNAL=ON" build-win-qt/CMakeCache.txt ||
   { echo "=== Windows under Wine: FAILED: the Windows build has no label printing"; exit 1; }
+# The same prefix holds Qpid Proton: a station without the bus is a fault.
+grep -q "^STATION_FACTORY_BUS:INTERNAL=ON" build-win-qt/CMakeCache.txt ||
+  { echo "=== Windows under Wine: FAILED: the Windows build has no factory bus (Qpid Proton)"; exit 1; }
 cmake --build build-win-qt -j"$jobs" --target station station-records forward_runs flashsimple-sim \
   flashsimple-win32 window_shot station-script \
   "${gui_tests[@]}"
@@ -363,13 +367,15 @@ trap cleanup EXIT
 
 # The installer, from a staging folder of what it installs: the programs
 # and the DLLs they load, nothing else (the image plugins and Qt Test are
-# not needed; Qt Print Support and zint print the labels).
+# not needed; Qt Print Support and zint print the labels, Qpid Proton's
+# C++ binding with its core and proactor carries the factory bus).
 stage=build-win-qt/stage
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles"
 cp "$bin/station.exe" "$bin/station-records.exe" "$bin/flashsimple-win32.exe" "$stage"/
 for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Charts Qt6PrintSupport libgcc_s_seh-1 libstdc++-6 \
-  libwinpthread-1 sqlite3 libpq libssl-3-x64 libcrypto-3-x64 libzint; do
+  libwinpthread-1 sqlite3 libpq libssl-3-x64 libcrypto-3-x64 libzint libqpid-proton-cpp \
+  libqpid-proton-core libqpid-proton-proactor; do
   cp "$bin/$dll.dll" "$stage"/
 done
 cp "$bin"/platforms/*.dll "$stage/platforms"/

@@ -33,8 +33,13 @@ case $kind in
     copy "$deps/share/licenses/sqlite3/copyright" sqlite3-copyright.txt
     copy "$deps/share/licenses/postgresql/COPYRIGHT" postgresql-copyright.txt
     copy "$deps/share/licenses/openssl/copyright" openssl-copyright.txt
-    # zint (the labels' barcodes, BSD-3) from its own prefix when given.
-    if [ -n "${4:-}" ]; then copy "$4/share/licenses/zint/LICENSE" zint-LICENSE.txt; fi
+    # zint (the labels' barcodes, BSD-3) and Qpid Proton (the factory bus,
+    # Apache-2.0 with its NOTICE) from their prefix when given.
+    if [ -n "${4:-}" ]; then
+      copy "$4/share/licenses/zint/LICENSE" zint-LICENSE.txt
+      copy "$4/share/licenses/qpid-proton/LICENSE.txt" qpid-proton-LICENSE.txt
+      copy "$4/share/licenses/qpid-proton/NOTICE.txt" qpid-proton-NOTICE.txt
+    fi
     # The labels' font beside the programs (SIL Open Font License).
     copy "$doc/fonts-liberation2/copyright" LiberationMono-copyright.txt
     # The MinGW-w64 C++ runtime and POSIX threads beside the programs.

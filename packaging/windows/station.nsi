@@ -1,6 +1,6 @@
 ; The Windows installer of the station: station-setup.exe. makensis is given
 ; STAGE, a folder holding what is installed (station.exe, station-records.exe
-; and the Qt, SQLite, libpq, OpenSSL and runtime DLLs beside them,
+; and the Qt, SQLite, libpq, OpenSSL, zint, Qpid Proton and runtime DLLs beside them,
 ; platforms\ and styles\ plugins, the substitute flash tool
 ; flashsimple-win32.exe, demo\, and the licence texts (the station's own and third-party) in
 ; licenses\), OUTFILE, VERSION (the project's) and ICON (station.ico).
