@@ -30,6 +30,20 @@ std::string CommandOutput(const std::string& command, int* status) {
   return output;
 }
 
+// An administration command, tried again for up to 10 s while the
+// scheduler does not take the connection (a busy cupsd is slow to accept
+// on its socket, and the client then says it cannot connect).
+std::string CupsServer::Admin(const std::string& command, int* status) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const std::string said = CommandOutput(command, status);
+    if (*status == 0 || said.find("Unable to connect to server") == std::string::npos ||
+        std::chrono::steady_clock::now() >= deadline)
+      return said;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+}
+
 CupsServer::CupsServer() {
   namespace fs = std::filesystem;
   for (const char* sub : {"conf", "spool", "cache", "state", "tmp", "log", "out"})
@@ -90,10 +104,10 @@ std::string CupsServer::AddQueue(const std::string& name) {
   // the scheduler's filters as PDF, which the file device keeps.
   int rc = 1;
   const std::string said =
-      CommandOutput("lpadmin -h " + Quoted(Socket()) + " -p " + Quoted(name) + " -E -v " +
-                        Quoted("file://" + out) +
-                        " -P /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd 2>&1",
-                    &rc);
+      Admin("lpadmin -h " + Quoted(Socket()) + " -p " + Quoted(name) + " -E -v " +
+                Quoted("file://" + out) +
+                " -P /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd 2>&1",
+            &rc);
   if (rc != 0) error_ = "lpadmin: " + said;
   return out;
 }
@@ -102,7 +116,7 @@ bool CupsServer::SetEnabled(const std::string& name, bool enabled) {
   int rc = 1;
   const std::string command = enabled ? "cupsenable" : "cupsdisable";
   const std::string said =
-      CommandOutput(command + " -h " + Quoted(Socket()) + " " + Quoted(name) + " 2>&1", &rc);
+      Admin(command + " -h " + Quoted(Socket()) + " " + Quoted(name) + " 2>&1", &rc);
   if (rc != 0) error_ = command + ": " + said;
   return rc == 0;
 }

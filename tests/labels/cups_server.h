@@ -23,6 +23,8 @@ class CupsServer {
   bool SetEnabled(const std::string& name, bool enabled);
 
  private:
+  static std::string Admin(const std::string& command, int* status);
+
   TempDir dir_;
   int pid_ = -1;
   std::string error_;
